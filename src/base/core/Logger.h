@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/Immortal.h"
 #include "base/core/Mutex.h"
 
 /// Log one printf-style message, prefixed with the calling file, line and function.
@@ -62,15 +63,18 @@ class LogSink {
 };
 
 /// The process-wide logger. Every record reaches every sink, in one order, before log() returns.
+/// Any thread may log at any time: from within a sink, and while the process exits.
 class Logger {
  public:
   static Logger& instance();
 
+  /// The pointer stays valid for the life of the process.
   static const char* tag();
   /// Keeps at most 99 characters; null restores the default. Not while other threads log.
   static void setTag(const char* tag);
 
-  /// Null texts count as empty.
+  /// The sinks see "basename(line): functionName: message". Null texts count as empty. A record
+  /// that there is no memory for is dropped, and a sink that throws loses only its own output.
   [[gnu::format(printf, 6, 7)]] static void log(const char* level, const char* tag,
                                                 const char* sourcePath, int64_t line,
                                                 const char* functionName, const char* format,
@@ -83,7 +87,13 @@ class Logger {
   void flush();
 
  private:
+  friend class Immortal<Logger>;
+
   Logger() = default;
+  void onExit() { flush(); }
+
+  template <class Action>
+  void forEachSink(const Action& action);
 
   Mutex mLock;
   std::vector<LogSink*> mSinks;
