@@ -47,6 +47,10 @@ struct Matrix3x3 {
   /// The axis may have any length; the zero axis counts as x. Uses fastSin() and fastCos().
   void rotate(const Vector3f& axis, float angle);
 
+  /// Finds this = transpose(ut) * diag(s) * vt, with `s` descending: the singular vectors are the
+  /// rows of `vt` and `ut`. On failure (see SVD::decompose) logs and leaves all three as they were.
+  [[nodiscard]] bool svd(Matrix3x3& vt, Vector3f& s, Matrix3x3& ut) const;
+
   /// The image of a point under this homography; not finite for a point on the horizon.
   constexpr Vector2f map(const Vector2f& point) const;
 
