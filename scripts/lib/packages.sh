@@ -8,10 +8,11 @@
 {
   BUILD_PACKAGES=(g++ cmake ninja-build)
   TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)
-  CLANG_PACKAGES=(clang libclang-rt-dev libc++-dev libc++abi-dev googletest)
+  CLANG_PACKAGES=(clang libc++-dev libc++abi-dev googletest)
+  FUZZ_PACKAGES=(clang libclang-rt-dev)
   ARM_PACKAGES=(g++-aarch64-linux-gnu qemu-user googletest)
   FORMAT_PACKAGES=(clang-format)
-  TIDY_PACKAGES=(clang clang-tidy)
+  TIDY_PACKAGES=(clang-tidy)
 
   # Any JDK will do, wherever it came from.
   JAVA_PACKAGES=()
