@@ -14,6 +14,8 @@ struct Size {
       : width(static_cast<uint16_t>(columns)), height(static_cast<uint16_t>(rows)) {}
 
   constexpr bool operator==(const Size&) const = default;
+
+  constexpr int longerSide() const { return width > height ? width : height; }
 };
 
 inline constexpr Size zeroSize;
