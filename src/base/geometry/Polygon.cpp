@@ -57,18 +57,16 @@ std::vector<Vector3f> clipToHalfPlane(const std::vector<Vector3f>& points, const
   if (std::none_of(points.begin(), points.end(), isInside)) return kept;
 
   kept.reserve(points.size() + 1);
-  for (size_t i = 0; i < points.size(); ++i) {
-    const Vector3f& from = points[i];
-    const Vector3f& to = points[(i + 1) % points.size()];
+  forEachEdge(points, [&](const Vector3f& from, const Vector3f& to) {
     const float fromSide = line.dot(from);
     const float toSide = line.dot(to);
-    if (!(fromSide < 0)) kept.push_back(from);
     if (fromSide * toSide < 0) {
       // Interpolating keeps the crossing on the edge even when the line all but runs along it.
       const Vector3f crossing = from + (to - from) * (fromSide / (fromSide - toSide));
       kept.push_back(homogeneous(crossing.dehomogenized()));
     }
-  }
+    if (toSide >= 0) kept.push_back(to);
+  });
   return kept;
 }
 
