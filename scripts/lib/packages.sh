@@ -9,7 +9,7 @@
   BUILD_PACKAGES=(g++ cmake ninja-build)
   TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)
   CLANG_PACKAGES=(clang libc++-dev libc++abi-dev googletest)
-  FUZZ_PACKAGES=(clang libclang-rt-dev)
+  FUZZ_PACKAGES=(clang libclang-rt-dev llvm) # llvm puts names to the stack traces.
   ARM_PACKAGES=(g++-aarch64-linux-gnu qemu-user googletest)
   FORMAT_PACKAGES=(clang-format)
   TIDY_PACKAGES=(clang-tidy)

@@ -87,8 +87,8 @@ TEST(Logger, DropsTheRecordWhenMemoryRunsOut) {
   int records = 0;
   const CallbackSink sink([&](const LogRecord&) { ++records; });
   int successes = 0;
-  for (; records == 0; ++successes) {
-    const test::FailingAllocation failure(successes);
+  while (records == 0) {
+    const test::FailingAllocation failure(successes++);
     VOPA_LOG_ERROR("A message that is too long to be kept inside a string object\n");
   }
   EXPECT_GT(successes, 1);
