@@ -1,5 +1,6 @@
 #include "base/math/Matrix3x3.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/math/scalar.h"
@@ -45,6 +46,10 @@ Matrix3x3 rotationAbout(const Vector3f& axis, float s, float c) {
 float Matrix3x3::determinant() const {
   return std::fma(m[2], cofactor(*this, 0, 2),
                   std::fma(m[1], cofactor(*this, 0, 1), m[0] * cofactor(*this, 0, 0)));
+}
+
+bool Matrix3x3::isFinite() const {
+  return std::all_of(m, m + 9, [](float element) { return std::isfinite(element); });
 }
 
 Matrix3x3 Matrix3x3::inverse() const { return inverseOr(*this, zero); }

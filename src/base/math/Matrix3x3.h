@@ -37,6 +37,8 @@ struct Matrix3x3 {
 
   constexpr Matrix3x3 transposed() const { return fromRows(column(0), column(1), column(2)); }
   float determinant() const;
+  /// False when an element is infinite or NaN.
+  bool isFinite() const;
 
   /// `zero` unless the determinant's magnitude is above 1e-6.
   Matrix3x3 inverse() const;
