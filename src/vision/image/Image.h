@@ -155,7 +155,6 @@ class Image final : public RefCounted {
 
   template <class Functor>
   ImagePtr findOrRefresh(const Request& request, const Functor& functor) const;
-  ImagePtr cachedConvert(media::PixelFormat format) const;
   ImagePtr cachedRescale(int width, int height, ImageInterpolationFlag flag) const;
   ImagePtr cachedSubRect(const Rect& rect) const;
 
