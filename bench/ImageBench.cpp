@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "support/Random.h"
 #include "vision/image/Image.h"
@@ -26,11 +27,17 @@ Matrix3x3 frameToCrop() {
   return {cosine, sine, 0, -sine, cosine, 0, -0.05f, -0.04f, 1};
 }
 
+/// Takes turns over more frames than the caches hold, as rendering a sequence does.
 void warp(benchmark::State& state, PixelFormat format, decltype(imageWarp) render) {
-  const ImagePtr source = noiseFrame(state, format);
-  const ImagePtr target = source->clone();
+  constexpr size_t kSequenceBytes = 128 << 20;
+  const ImagePtr target = noiseFrame(state, format);
+  std::vector<ImagePtr> frames(kSequenceBytes /
+                               bufferSize(format, target->width(), target->height()));
+  for (ImagePtr& frame : frames) frame = target->clone();
+
+  size_t next = 0;
   for ([[maybe_unused]] auto iteration : state) {
-    benchmark::DoNotOptimize(render(*source, *target, frameToCrop(), -1));
+    benchmark::DoNotOptimize(render(*frames[next++ % frames.size()], *target, frameToCrop(), -1));
   }
 }
 

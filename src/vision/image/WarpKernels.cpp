@@ -86,7 +86,6 @@ class NearestSampler {
     const float scale = pixelScale(source.width, source.height);
     const auto width = static_cast<float>(source.width);
     const auto height = static_cast<float>(source.height);
-    int32_t allOffsets = 0;
     for (int i = 0; i < count; ++i) {
       const Position position = run.next(i, scale, rowStep);
       const float x = position.x + 0.5f;
@@ -95,9 +94,10 @@ class NearestSampler {
       const auto column = static_cast<int32_t>(inside ? x : kOutside);
       const auto row = static_cast<int32_t>(inside ? y : 0);
       mOffsets[i] = row * source.rowStride + column;
-      allOffsets |= mOffsets[i];
     }
-    mAllInside = allOffsets >= 0;
+    int32_t signs = 0;
+    for (int i = 0; i < count; ++i) signs |= mOffsets[i];
+    mAllInside = signs >= 0;
   }
 
   template <class Sample, class Word>
