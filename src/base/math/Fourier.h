@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <span>
 
 #include "base/math/AlignedArray.h"
+#include "base/math/LineBundle.h"
 #include "base/math/fft235.h"
 
 namespace vopa {
@@ -63,6 +63,8 @@ class Fourier {
     static std::optional<Axis> make(int length, bool packed);
 
     FftPlan plan;
+    /// Whether each value of a line is two real samples.
+    bool packed = false;
     /// Where element j of a line stands in digit-reversed order.
     AlignedArray<int> position;
     /// On the packed side, exp(-+ pi i k / length) for k up to length / 2.
@@ -70,8 +72,19 @@ class Fourier {
     AlignedArray<Complex<float>> mergeTwiddles;
   };
 
-  void forward(const float* image, float* spectrum);
-  void inverse(const float* spectrum, float* image);
+  /// One of a transform's two passes: every line along one side.
+  struct Pass {
+    const Axis& axis;
+    int lineCount;
+    /// Where the lines lie before and after the forward transform.
+    LineLayout signal;
+    LineLayout spectrum;
+  };
+
+  Pass packedPass() const;
+  Pass complexPass() const;
+  void forwardLines(const Pass& pass, const float* in, float* out);
+  void inverseLines(const Pass& pass, const float* in, float* out, float scale);
 
   bool mLeadingRows;
   Axis mAlongRows;
