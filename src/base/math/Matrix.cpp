@@ -17,4 +17,13 @@ bool gramMatrix(const Matrix<float>& a, Matrix<float>& out) {
   return true;
 }
 
+void rotateColumns(Matrix<float>& m, int p, int q, float cosine, float sine) {
+  for (int r = 0; r < m.rows(); ++r) {
+    const float first = m(r, p);
+    const float second = m(r, q);
+    m(r, p) = cosine * first + sine * second;
+    m(r, q) = cosine * second - sine * first;
+  }
+}
+
 }  // namespace vopa

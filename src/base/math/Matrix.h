@@ -176,4 +176,8 @@ class Matrix : public AlignedArray<T> {
 /// already. False, with nothing written, for any other shape.
 [[nodiscard]] bool gramMatrix(const Matrix<float>& a, Matrix<float>& out);
 
+/// Turns column p towards column q, both unchecked: p becomes cosine * p + sine * q, and q becomes
+/// cosine * q - sine * p.
+void rotateColumns(Matrix<float>& m, int p, int q, float cosine, float sine);
+
 }  // namespace vopa

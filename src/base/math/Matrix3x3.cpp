@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/core/Logger.h"
+#include "base/math/SVD.h"
 #include "base/math/scalar.h"
 
 namespace vopa {
@@ -58,6 +60,24 @@ Matrix3x3 Matrix3x3::inverseOrIdentity() const { return inverseOr(*this, identit
 
 void Matrix3x3::rotate(const Vector3f& axis, float angle) {
   *this = rotationAbout(axis, fastSin(angle), fastCos(angle)) * *this;
+}
+
+bool Matrix3x3::svd(Matrix3x3& vt, Vector3f& s, Matrix3x3& ut) const {
+  Matrix3x3 elements = *this;
+  SVD factors = SVD::fromMatrix(Matrix<float>(elements.data(), 3, 3));
+  const Matrix<float>& u = factors.leftSingularVectors();
+  if (u.empty()) {
+    VOPA_LOG_INFO_AT("Matrix3x3.cpp", 325, "svd", "SVD decompose failed");
+    return false;
+  }
+  for (int r = 0; r < 3; ++r) {
+    s[r] = factors.singularValues()[r];
+    for (int c = 0; c < 3; ++c) {
+      vt(r, c) = factors.rightSingularVectors()(c, r);
+      ut(r, c) = u(c, r);
+    }
+  }
+  return true;
 }
 
 }  // namespace vopa

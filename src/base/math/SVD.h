@@ -39,8 +39,8 @@ class SVD final : public Decomposition {
   /// Decomposes at once; done() tells how that went.
   static SVD fromMatrix(const Matrix<float>& a, SVDType type = SVDType::kJacobiRowCyclic);
 
-  /// False when m < n, when an element is not finite or so large that its square is not, and when
-  /// the algorithm does not converge.
+  /// False when m < n, when an element is not finite or the arithmetic overflows (it may from about
+  /// 1e9 up), and when the algorithm does not converge.
   [[nodiscard]] bool decompose(const Matrix<float>& a) override;
   bool done() const { return mAlgorithm != nullptr; }
 

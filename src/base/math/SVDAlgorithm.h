@@ -26,11 +26,19 @@ class SVDAlgorithm {
   const Matrix<float>& leftVectors() const { return mLeftVectors; }
 
  protected:
-  /// Finds the singular values, in any order, with their columns of V and perhaps of U. V starts as
-  /// the identity.
+  /// Finds the singular values with their columns of V, which starts as the identity, and perhaps
+  /// those of U.
   virtual bool iterate() = 0;
 
   bool reachedLimit(int iterations) const { return mParameter > 0 && iterations >= mParameter; }
+  /// Starts U as the identity. False when there is no memory for it.
+  bool startLeftVectors();
+
+  /// Into descending order, with their vectors; equal values keep their order. False when one of
+  /// them is not finite.
+  bool sortSingularValues();
+  /// The same for the eigenvalues of transpose(a) * a, which then give way to their square roots.
+  bool finishFromEigenvalues();
 
   Matrix<float> mSource;
   int mParameter;
@@ -39,9 +47,6 @@ class SVDAlgorithm {
   Matrix<float> mLeftVectors;
 
  private:
-  /// Into descending order, with their vectors. Equal values keep their order.
-  void sortSingularValues();
-
   bool mValidInput;
 };
 
@@ -71,7 +76,7 @@ class IterativeSVD final : public SVDAlgorithm {
   using SVDAlgorithm::SVDAlgorithm;
 
  private:
-  enum class Outcome { kConverged, kStalled, kOutOfIterations };
+  enum class Outcome { kConverged, kStalled, kFailed };
 
   bool iterate() override;
   Outcome extractComponents();

@@ -115,4 +115,10 @@ class Vector : public AlignedArray<T> {
   int mSize = 0;
 };
 
+inline float squaredNorm(const Vector<float>& v) {
+  float sum = 0;
+  for (int i = 0; i < v.size(); ++i) sum += v[i] * v[i];
+  return sum;
+}
+
 }  // namespace vopa
