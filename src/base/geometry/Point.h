@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "base/math/scalar.h"
+#include "base/math/smallVectors.h"
+
 namespace vopa {
 
 /// A pixel position. Like all integer geometry it keeps the low 16 bits of what it is given.
@@ -17,5 +20,8 @@ struct Point {
 };
 
 inline constexpr Point zeroPoint;
+
+/// The nearest pixel, halves rounded up; NaN gives 0.
+inline Point roundPoint(const Vector2f& p) { return {roundHalfUp(p.x), roundHalfUp(p.y)}; }
 
 }  // namespace vopa

@@ -23,6 +23,7 @@ TEST(Rect, SidesWrapButTheAreaDoesNot) {
 TEST(Rect, RoundsScalesHalfUpAndCentresTowardsZero) {
   EXPECT_EQ(Rect(-5, 3, 7, 9).scale(0.5f), Rect(-2, 2, 4, 5));
   EXPECT_EQ(Rect(-5, 3, 7, 9).scale(NAN), Rect());
+  EXPECT_EQ(roundPoint({2.5f, -2.5f}), Point(3, -2));
   EXPECT_EQ(Rect(-3, -3, 0, 0).centre(), Point(-1, -1));
 
   const auto widened = [](Rect rect) {
