@@ -1,16 +1,16 @@
 #include "base/geometry/Rect.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/math/saturate.h"
+#include "base/math/scalar.h"
 
 namespace vopa {
 namespace {
 
 int16_t truncateAndWrap(float value) { return static_cast<int16_t>(saturateCast<int32_t>(value)); }
 
-int16_t roundAndWrap(float value) { return truncateAndWrap(std::floor(value + 0.5f)); }
+int16_t roundAndWrap(float value) { return static_cast<int16_t>(roundHalfUp(value)); }
 
 }  // namespace
 
