@@ -104,7 +104,7 @@ ImagePtr Image::halved(ImageInterpolationFlag flag) const {
 
 ImagePtr Image::doubled(ImageInterpolationFlag flag) const {
   if (!isHalvable(mFormat)) return nullptr;
-  // Deliberately luma only: the negative pyramid levels serve the keypoint detectors.
+  // Deliberately luma only: motion estimation, which asks for these levels, reads nothing else.
   const PixelFormat format = mFormat == FORMAT_YUV420SP ? FORMAT_GRAY8 : mFormat;
   return findOrRefresh({{Operation::kDouble, {flag}}, format, 2 * width(), 2 * height()},
                        ScaleFunctor{flag});

@@ -77,6 +77,18 @@ void store(Sample* sample, Word word) {
   std::memcpy(sample, &word, sizeof word);
 }
 
+/// Asks for the samples a few rows below those at `offsets`. A rolled row cuts through many source
+/// rows, which the processor's own prefetching does not follow.
+template <class Sample>
+void prefetchBelow(const Sample* source, SourceShape shape, const int32_t* offsets, int count) {
+  constexpr int kRowsAhead = 6;
+  const int64_t ahead = int64_t{kRowsAhead} * shape.rowStride;
+  const int64_t lastRow = int64_t{shape.height - 1} * shape.rowStride;
+  for (int i = 0; i < count; i += static_cast<int>(kAlignment / sizeof(Sample))) {
+    prefetch(source, static_cast<size_t>(std::min(offsets[i] + ahead, lastRow)) * sizeof(Sample));
+  }
+}
+
 class NearestSampler {
  public:
   explicit NearestSampler(SourceShape source) : mSource(source) {}
@@ -95,7 +107,7 @@ class NearestSampler {
       const auto row = static_cast<int32_t>(inside ? y : 0);
       mOffsets[i] = row * source.rowStride + column;
     }
-    int32_t signs = 0;
+    int32_t signs = 0;  // A loop of its own, or GCC does not vectorise the one above.
     for (int i = 0; i < count; ++i) signs |= mOffsets[i];
     mAllInside = signs >= 0;
   }
@@ -103,6 +115,7 @@ class NearestSampler {
   template <class Sample, class Word>
   void sample(const Sample* source, Sample* __restrict target, int count, Word fill) const {
     if (mAllInside) {
+      prefetchBelow(source, mSource, mOffsets, count);
 #pragma GCC unroll 8
       for (int i = 0; i < count; ++i) store(target + i, load<Word>(source + mOffsets[i]));
     } else {
@@ -183,6 +196,7 @@ class BilinearSampler {
   void sample(const Sample* source, Sample* __restrict target, int count, Word fill) const {
     Neighbours<Word> around;
     if (mAllInside) {
+      prefetchBelow(source, mSource, mOffsets, count);
       readInside(source, count, around);
     } else {
       readAnywhere(source, count, fill, around);
