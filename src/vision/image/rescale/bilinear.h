@@ -13,6 +13,7 @@ void resizeBilinearGray(const PlanePair& planes);
 
 /// 4-byte pixels, in single precision; the corners map 0.05 pixels inside the source's. Byte
 /// `alphaIndex` of every target pixel is 255. A target one pixel wide or high is not written.
+/// Rounding down can take a flat area one level lower.
 void resizeBilinearRGBA(const PlanePair& planes, int alphaIndex = 3);
 
 /// Whole YUV420SP images, in 12-bit fixed point; pixel centres are aligned. The chroma is skipped
