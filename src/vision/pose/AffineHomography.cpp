@@ -61,11 +61,11 @@ void AffineHomography::setModel(const Matrix4x4& pose) {
   const bool isUsable = facesPlane(pose) && keepsOrientation(affine);
   adoptModel(isUsable ? affine : Matrix3x3::identity);
   measureModel();
-  CameraPoseCalculator::setModel(isUsable ? pose : Matrix4x4::identity);
+  setPrior(isUsable ? pose : Matrix4x4::identity);
 }
 
 std::string AffineHomography::description() const {
-  return CameraPoseCalculator::description() + ", AffineHomography";
+  return describeSettings() + ", AffineHomography";
 }
 
 bool AffineHomography::fitSample(std::span<const uint32_t> indices) {
@@ -87,7 +87,7 @@ float AffineHomography::residual(uint32_t index) const {
 }
 
 void AffineHomography::restoreBestModel() {
-  Homography::restoreBestModel();
+  adoptModel(bestModel());
   if (keepsOrientation(model())) measureModel();
 }
 

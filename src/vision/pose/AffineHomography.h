@@ -21,7 +21,7 @@ class AffineHomography : public Homography {
   /// The estimate of CameraPoseCalculator: from the prior, with a single refit.
   [[nodiscard]] uint32_t estimate(std::vector<bool>& inlierMask, std::span<const int32_t> qualities,
                                   RobustMethod method) override {
-    return CameraPoseCalculator::estimate(inlierMask, qualities, method);
+    return estimateFromPrior(inlierMask, qualities, method);
   }
 
   /// Linearises the base's model at the origin.

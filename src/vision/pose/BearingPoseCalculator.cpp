@@ -42,7 +42,7 @@ uint32_t BearingPoseCalculator::estimate(std::vector<bool>& inlierMask,
     mUnitBearings.set(i, fastNormalized(records[i].from));
     mRays.set(i, records[i].to);
   }
-  return CameraPoseCalculator::estimate(inlierMask, qualities, method);
+  return estimateFromPrior(inlierMask, qualities, method);
 }
 
 bool BearingPoseCalculator::fitSample(std::span<const uint32_t> indices) {

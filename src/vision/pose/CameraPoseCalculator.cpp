@@ -36,14 +36,15 @@ float squaredDistanceInModelPlane(const Matrix4x4& pose, const Correspondence& r
 
 }  // namespace
 
-void CameraPoseCalculator::setModel(const Matrix4x4& pose) {
+void CameraPoseCalculator::setPrior(const Matrix4x4& pose) {
   mCandidates[0] = mPriorPose = pose;
   mCurrent = 0;
   saveBestModel();
 }
 
-uint32_t CameraPoseCalculator::estimate(std::vector<bool>& inlierMask,
-                                        std::span<const int32_t> qualities, RobustMethod method) {
+uint32_t CameraPoseCalculator::estimateFromPrior(std::vector<bool>& inlierMask,
+                                                 std::span<const int32_t> qualities,
+                                                 RobustMethod method) {
   dropCandidate();
   if (mScaleAngleRecords.size() != mCorrespondences.size()) mScaleAngleRecords = {};
   if (mCorrespondences.size() < sampleSize()) return 0;
@@ -67,7 +68,7 @@ bool CameraPoseCalculator::acceptModel(const std::vector<bool>& /*inlierMask*/) 
   return hasCandidate() && pose().rotation().determinant() >= kMinRotationDeterminant;
 }
 
-std::string CameraPoseCalculator::description() const {
+std::string CameraPoseCalculator::describeSettings() const {
   std::ostringstream text;
   text << "CameraPoseCalculator, maxReprojectionError2 = " << mMaxReprojectionError2
        << ", maxTranslation2 = " << mMaxTranslation2 << ", maxTrials = " << getMaxTrials();

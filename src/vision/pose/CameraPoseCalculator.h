@@ -49,14 +49,16 @@ class CameraPoseCalculator : public RobustModel {
 
   /// Makes `pose` the prior, which every estimate scores first and refines from, and the current
   /// and the best model. The prior starts as the identity.
-  virtual void setModel(const Matrix4x4& pose);
+  virtual void setModel(const Matrix4x4& pose) { setPrior(pose); }
 
   /// Fits a model to the correspondences, refits it to its inliers and checks it with
   /// acceptModel(). `qualities` is empty or holds a value for each record, smaller being better.
   /// Returns the number of inliers, or 0 on failure. Once there is a model, `inlierMask` is resized
   /// and says which records agree with it.
   [[nodiscard]] virtual uint32_t estimate(std::vector<bool>& inlierMask,
-                                          std::span<const int32_t> qualities, RobustMethod method);
+                                          std::span<const int32_t> qualities, RobustMethod method) {
+    return estimateFromPrior(inlierMask, qualities, method);
+  }
 
   /// estimate() on records that are borrowed for this call only.
   [[nodiscard]] uint32_t estimateFrom(std::span<const Correspondence> records,
@@ -69,7 +71,7 @@ class CameraPoseCalculator : public RobustModel {
   /// The last word on an estimate. Here: there is a candidate, and it neither mirrors nor shrinks.
   [[nodiscard]] virtual bool acceptModel(const std::vector<bool>& inlierMask);
 
-  virtual std::string description() const;
+  virtual std::string description() const { return describeSettings(); }
 
   uint32_t sampleSize() const override { return mTwoPointMode ? 2 : 3; }
 
@@ -117,6 +119,12 @@ class CameraPoseCalculator : public RobustModel {
   bool keypointsAgree(uint32_t index, float scale, float angle) const {
     return !hasScaleAngleRecords() || scaleAngleRecord(index).agreesWith(scale, angle);
   }
+
+  /// This class's setModel(), estimate() and description(), for all its descendants to build on.
+  void setPrior(const Matrix4x4& pose);
+  uint32_t estimateFromPrior(std::vector<bool>& inlierMask, std::span<const int32_t> qualities,
+                             RobustMethod method);
+  std::string describeSettings() const;
 
   bool hasCandidate() const { return mCurrent.has_value(); }
   void dropCandidate() { mCurrent.reset(); }

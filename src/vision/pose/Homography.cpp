@@ -57,7 +57,7 @@ uint32_t Homography::estimate(std::vector<bool>& inlierMask, std::span<const int
 void Homography::setModel(const Matrix4x4& pose) {
   const Matrix4x4& usable = facesPlane(pose) ? pose : Matrix4x4::identity;
   adoptModel(inducedHomography(usable));
-  CameraPoseCalculator::setModel(usable);
+  setPrior(usable);
 }
 
 bool Homography::acceptModel(const std::vector<bool>& inlierMask) {
@@ -74,9 +74,7 @@ bool Homography::acceptModel(const std::vector<bool>& inlierMask) {
   return true;
 }
 
-std::string Homography::description() const {
-  return CameraPoseCalculator::description() + ", Homography";
-}
+std::string Homography::description() const { return describeSettings() + ", Homography"; }
 
 bool Homography::fitSample(std::span<const uint32_t> indices) {
   if (indices.size() < 4) return false;

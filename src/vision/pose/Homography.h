@@ -69,6 +69,8 @@ class Homography : public CameraPoseCalculator {
   /// Makes `model` current. Every change of the model goes through here.
   void adoptModel(const Matrix3x3& model);
 
+  const Matrix3x3& bestModel() const { return mBestModel; }
+
   /// The identity for a singular model.
   const Matrix3x3& inverseModel() const { return mInverseModel; }
 

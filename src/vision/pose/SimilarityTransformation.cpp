@@ -62,7 +62,7 @@ void SimilarityTransformation::setModel(const Matrix4x4& pose) {
   const Matrix4x4 upright = withoutTilt(pose);
   adoptModel(inducedHomography(upright));
   measureSimilarity();
-  CameraPoseCalculator::setModel(upright);
+  setPrior(upright);
 }
 
 bool SimilarityTransformation::acceptModel(const std::vector<bool>& /*inlierMask*/) {
@@ -75,7 +75,7 @@ bool SimilarityTransformation::acceptModel(const std::vector<bool>& /*inlierMask
 }
 
 std::string SimilarityTransformation::description() const {
-  return CameraPoseCalculator::description() + "SimilarityTransformation, algo " +
+  return describeSettings() + "SimilarityTransformation, algo " +
          (mAlgorithm == OnePointAlgorithm ? "OnePointAlgorithm" : "TwoPointsAlgorithm");
 }
 
@@ -106,7 +106,7 @@ float SimilarityTransformation::residual(uint32_t index) const {
 }
 
 void SimilarityTransformation::restoreBestModel() {
-  Homography::restoreBestModel();
+  adoptModel(bestModel());
   measureSimilarity();
 }
 
