@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -81,13 +82,14 @@ bool IterativeSVD::iterate() {
 
 IterativeSVD::Outcome IterativeSVD::extractComponents() {
   Matrix<float> residual = mSource;
-  if (residual.rows() != mSource.rows() || !std::isfinite(sumOfSquares(residual))) {
-    return Outcome::kFailed;
-  }
+  const float total = sumOfSquares(residual);
+  if (residual.rows() != mSource.rows() || !std::isfinite(total)) return Outcome::kFailed;
+  // The rounding noise of a large matrix would yield vectors that are not orthogonal to the rest.
+  const float emptyResidual = std::max(kEmptyResidual, kExactFit * total);
   drawUnitColumns(mRightVectors);
   mValues.fill(0);
   for (mComponents = 0; mComponents < mValues.size(); ++mComponents) {
-    if (sumOfSquares(residual) <= kEmptyResidual) break;
+    if (sumOfSquares(residual) <= emptyResidual) break;
     const Outcome outcome = extractComponent(residual, mComponents);
     if (outcome != Outcome::kConverged) return outcome;
   }

@@ -117,8 +117,8 @@ double bisect(const CoefficientVector& polynomial, double low, double high) {
 }
 
 /// A root in a narrow interval [low, high]. Without a change of sign it can only be a multiple one,
-/// which a derivative shows; a linear derivative is deliberately not asked, and callers count on
-/// losing the double root of a quadratic.
+/// which a derivative shows; a linear derivative is deliberately not asked, so a quadratic's double
+/// root is dropped and reaches callers unpolished, through roots().
 std::optional<double> findRootInInterval(CoefficientVector polynomial, double low, double high) {
   for (;;) {
     const double atLow = polynomial.evaluate(low);
@@ -127,6 +127,26 @@ std::optional<double> findRootInInterval(CoefficientVector polynomial, double lo
     polynomial = polynomial.derivative();
     if (polynomial.degree() < 2) return std::nullopt;
   }
+}
+
+/// The remainder of a division without the leading coefficients that are only what rounding left of
+/// a cancellation. Dividing by one of those would ruin the rest of a Sturm sequence.
+CoefficientVector significantRemainder(const CoefficientVector& numerator,
+                                       const CoefficientVector& denominator) {
+  constexpr double kCancelled = 1e-12;
+  CoefficientVector quotient;
+  CoefficientVector remainder;
+  CoefficientVector::divide(numerator, denominator, quotient, remainder);
+  for (int i = remainder.degree(); i >= 0; --i) {
+    double subtracted = 0;
+    for (int k = 0; k <= std::min(i, quotient.degree()); ++k) {
+      subtracted += std::abs(quotient[k] * denominator.at(i - k));
+    }
+    if (std::abs(remainder[i]) > kCancelled * subtracted) break;
+    remainder[i] = 0;
+  }
+  remainder.removeLeadingZeros();
+  return remainder;
 }
 
 /// Counts the distinct real roots of a polynomial in any interval.
@@ -163,10 +183,8 @@ class SturmSequence {
   void buildRemainderSequence(const CoefficientVector& polynomial) {
     mMembers = {polynomial, polynomial.derivative()};
     while (mMembers.back().degree() > 0) {
-      CoefficientVector quotient;
-      CoefficientVector remainder;
-      CoefficientVector::divide(mMembers[mMembers.size() - 2], mMembers.back(), quotient,
-                                remainder);
+      CoefficientVector remainder =
+          significantRemainder(mMembers[mMembers.size() - 2], mMembers.back());
       if (remainder.empty()) return;
       mMembers.push_back(std::move(remainder));
     }
@@ -187,8 +205,10 @@ class SturmSequence {
   void isolateRoots(double low, int lowChanges, double high, int highChanges, Roots& found) const {
     while (lowChanges > highChanges) {
       const double middle = std::midpoint(low, high);
-      if (lowChanges - highChanges == 1 || !(low < middle && middle < high)) {
-        // The first member has the same roots, all simple, so it changes its sign at each.
+      const bool isolated = lowChanges - highChanges == 1 &&
+                            !haveSameSign(mMembers[0].evaluate(low), mMembers[0].evaluate(high));
+      if (isolated || !(low < middle && middle < high)) {
+        // The first member has the same roots, all simple, so it crosses zero at each of them.
         found.push_back(bisect(mMembers[0], low, high));
         return;
       }

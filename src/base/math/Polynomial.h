@@ -33,6 +33,7 @@ class CoefficientVector : public Vector<double> {
 };
 
 /// A polynomial with its real roots: in closed form up to degree 4, by Sturm's bisection above.
+/// Above degree 4 rounding may split a repeated root into close ones, or lose one of even order.
 /// The roots are cached, and changing a coefficient does not clear them.
 class Polynomial : public CoefficientVector {
  public:
