@@ -22,12 +22,13 @@ void whiten(float* values, size_t floatCount) {
   }
 }
 
-/// `a` times the complex conjugate of `b`.
+/// `a` times the complex conjugate of `b`. The fusing is spelt out because GCC's vectoriser would
+/// otherwise do it on some processors only, whatever -ffp-contract says.
 void multiplyByConjugate(const float* a, const float* b, float* __restrict product,
                          size_t floatCount) {
   for (size_t i = 0; i < floatCount; i += 2) {
-    product[i] = a[i] * b[i] + a[i + 1] * b[i + 1];
-    product[i + 1] = a[i + 1] * b[i] - a[i] * b[i + 1];
+    product[i] = std::fma(a[i], b[i], a[i + 1] * b[i + 1]);
+    product[i + 1] = std::fma(a[i + 1], b[i], -a[i] * b[i + 1]);
   }
 }
 
@@ -77,8 +78,14 @@ bool WindowCorrelator::describes(const Spectrum& spectrum, GrayWindow window) co
 void WindowCorrelator::compute(Spectrum& spectrum, GrayWindow window) {
   uint8_t* kept = spectrum.pixels.data();
   for (int y = 0; y < mSize.height; ++y) kept = std::copy_n(window.row(y), mSize.width, kept);
-  std::copy(spectrum.pixels.begin(), spectrum.pixels.end(), spectrum.values.data());
+
+  // One pixel's grey is taken out before the transform and put back into the constant term. That
+  // is the same spectrum, but a uniform window leaves no rounding noise to be mistaken for phases.
+  const int offset = spectrum.pixels.front();
+  std::transform(spectrum.pixels.begin(), spectrum.pixels.end(), spectrum.values.data(),
+                 [offset](uint8_t pixel) { return static_cast<float>(pixel - offset); });
   transformInPlace(spectrum.values, Fourier::kForward);
+  spectrum.values[0] += static_cast<float>(offset * mSampleCount);
   whiten(spectrum.values.data(), mSampleCount);
 }
 

@@ -110,12 +110,20 @@ TEST(PhaseCorrelator, FailsWithoutAPeakAndKeepsItsLastPrediction) {
   test::Random random(4);
   const auto noise = [&] { return test::grayImage(random.bytes(160 * 120), size); };
   EXPECT_FALSE(correlator.predict(noise().get(), noise().get()));
-  for (const uint8_t value : {0, 1, 77, 128, 255}) {
-    const ImagePtr flat = test::flatImage(size, value);
-    EXPECT_FALSE(correlator.predict(flat.get(), flat.get())) << int{value};
-  }
   EXPECT_EQ(correlator.confidence(), 0);
   EXPECT_THAT(correlator.prediction(), ShiftsBy(4, 0, size, 0.1));
+}
+
+TEST(PhaseCorrelator, FailsOnUniformImages) {
+  PhaseCorrelator correlator(640);
+  // Sides full of threes are those whose transform rounds the most.
+  for (const Size size : {Size(160, 120), Size(540, 486)}) {
+    ASSERT_TRUE(correlator.setSize(size));
+    for (const uint8_t value : {0, 77, 255}) {
+      const ImagePtr flat = test::flatImage(size, value);
+      EXPECT_FALSE(correlator.predict(flat.get(), flat.get())) << int{value};
+    }
+  }
 }
 
 TEST(PhaseCorrelator, RefusesWhatItCannotTransform) {
