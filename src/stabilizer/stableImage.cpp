@@ -1,0 +1,99 @@
+#include "stabilizer/stableImage.h"
+
+#include <algorithm>
+
+#include "base/core/Logger.h"
+#include "stabilizer/quadrangles.h"
+#include "vision/image/ImageWarp.h"
+#include "vision/image/convert/ImageConverters.h"
+#include "vision/pose/homographyFromFourPoints.h"
+
+namespace vopa {
+namespace {
+
+constexpr const char* kSource = "vopa_vision_image_sequence_stabilization.cpp";
+constexpr const char* kFunction = "getStableImage";
+
+constexpr float kShortestCropSide = 0.001f;
+/// Every byte 0xFF, for what lies outside the frame.
+constexpr int32_t kFill = -1;
+
+float longerSide(Size size) { return std::max(size.width, size.height); }
+
+/// How far a crop of these sides reaches beyond each edge of an output that it just covers, in
+/// units of the output's longer side.
+Vector2f overhang(Vector2f crop, Size outputSize) {
+  const Vector2f output = toVector(outputSize);
+  const float unit = longerSide(outputSize);
+  const float excessWidth = crop.x * output.y - output.x * crop.y;
+  if (crop.x / crop.y > output.x / output.y) return {excessWidth / (2 * crop.y * unit), 0};
+  return {0, -excessWidth / (2 * crop.x * unit)};
+}
+
+/// The next format on the least lossy way to one that the warp takes; `format` itself for those.
+media::PixelFormat towardsWarpable(media::PixelFormat format) {
+  using namespace media;
+  switch (format) {
+    case FORMAT_GRAY8:
+    case FORMAT_YUV420P:
+    case FORMAT_RGBA32:
+    case FORMAT_BGRA32:
+    case FORMAT_ARGB32:
+      return format;
+    case FORMAT_YUV420SP:
+    case FORMAT_YUV420P_WIDE:
+      return FORMAT_YUV420P;
+    case FORMAT_YUV420SP_WIDE:
+    case FORMAT_YVU9:
+      return FORMAT_YUV420SP;
+    default:
+      return FORMAT_RGBA32;
+  }
+}
+
+}  // namespace
+
+std::optional<Matrix3x3> cropToOutput(const Quadrangle& crop, Size frameSize, Size outputSize,
+                                      bool stretch) {
+  Vector2f margin;
+  if (!stretch) {
+    const Vector2f sides = sidesOf(crop);
+    if (sides.x < kShortestCropSide || sides.y < kShortestCropSide) {
+      VOPA_LOG_INFO_AT(kSource, __LINE__, kFunction,
+                       "Zero area stable rectangle, width: %f, height: %f\n", sides.x, sides.y);
+      return std::nullopt;
+    }
+    margin = overhang(sides, outputSize);
+  }
+
+  // Deliberately in units of the longer side although the warp takes one pixel off it: that way the
+  // far edge of a crop falls on the last pixel, not beyond it.
+  const Quadrangle target =
+      quadrangleBetween(-margin, toVector(outputSize) / longerSide(outputSize) + margin);
+  const auto pair = [&](int corner) {
+    return Correspondence{homogeneous(cornerOf(crop, corner) / longerSide(frameSize)),
+                          homogeneous(cornerOf(target, corner))};
+  };
+  Matrix3x3 frameToOutput;
+  if (!homographyFromFourPoints(pair(0), pair(1), pair(3), pair(2), frameToOutput)) {
+    VOPA_LOG_ERROR_AT(kSource, __LINE__, kFunction, "Degenerate stable rectangle\n");
+    return std::nullopt;
+  }
+  return frameToOutput;
+}
+
+bool renderStableImage(const Image& frame, Image& output, const Matrix3x3& frameToOutput,
+                       bool bilinear) {
+  const media::PixelFormat format = towardsWarpable(frame.format());
+  if (format == frame.format()) {
+    VOPA_LOG_INFO_AT(kSource, __LINE__, kFunction, "Used %s warping\n",
+                     bilinear ? "Bilinear" : "Nearest");
+    return (bilinear ? imageWarp : imageWarpNearest)(frame, output, frameToOutput, kFill);
+  }
+  const ImagePtr source = frame.converted(format);
+  const ImagePtr warped = blankImage(output.width(), output.height(), format);
+  return source && renderStableImage(*source, *warped, frameToOutput, bilinear) &&
+         convert(warped.get(), &output);
+}
+
+}  // namespace vopa
