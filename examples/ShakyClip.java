@@ -8,7 +8,7 @@ import java.awt.image.BufferedImage;
 import java.util.Random;
 
 /** A heap of coloured shapes, filmed by a hand that sways and trembles. */
-final class ShakyClip implements Stabilize.Clip {
+final class ShakyClip implements Clip {
   private static final int WIDTH = 640;
   private static final int HEIGHT = 480;
   private static final int MARGIN = 48;

@@ -6,7 +6,7 @@
 #include "stabilizer/quadrangles.h"
 #include "vision/image/ImageWarp.h"
 #include "vision/image/convert/ImageConverters.h"
-#include "vision/pose/homographyFromFourPoints.h"
+#include "vision/pose/fourPointHomography.h"
 
 namespace vopa {
 namespace {

@@ -157,10 +157,10 @@ Quadrangle boundingQuadrangle(const Polygon& polygon) {
 /// A large upright rectangle in `polygon`, to within a cell of the grid on which it is searched.
 Quadrangle inscribedRectangle(const Polygon& polygon, float aspect) {
   const Vector2f origin = cornerOf(boundingQuadrangle(polygon), 0);
-  std::vector<Point> cells;
-  for (auto point = polygon.points().rbegin(); point != polygon.points().rend(); ++point) {
-    const Vector2f cell = (point->dehomogenized() - origin) * kCellsPerUnit;
-    cells.emplace_back(saturateCast<int16_t>(cell.x), saturateCast<int16_t>(cell.y));
+  Vector<Point> cells(polygon.size());
+  for (int i = 0; i < cells.size(); ++i) {
+    const Vector2f cell = (polygon.points().rbegin()[i].dehomogenized() - origin) * kCellsPerUnit;
+    cells[i] = {saturateCast<int16_t>(cell.x), saturateCast<int16_t>(cell.y)};
   }
 
   Rect rect;
