@@ -11,8 +11,10 @@ final class FolderClip implements Clip {
 
   FolderClip(File folder) throws IOException {
     files = folder.listFiles((parent, name) -> name.matches("(?i)[^.].*\\.(png|jpe?g)"));
-    if (files == null) throw new IOException("cannot open the folder " + folder);
-    if (files.length == 0) throw new IOException("no PNG or JPEG files in " + folder);
+    if (files == null)
+      throw new IOException("cannot open the folder " + folder);
+    if (files.length == 0)
+      throw new IOException("no PNG or JPEG files in " + folder);
     Arrays.sort(files);
     first = read(files[0]);
   }
@@ -35,7 +37,8 @@ final class FolderClip implements Clip {
   private static BufferedImage read(File file) throws IOException {
     try {
       BufferedImage picture = ImageIO.read(file);
-      if (picture == null) throw new IOException("not a PNG or JPEG picture");
+      if (picture == null)
+        throw new IOException("not a PNG or JPEG picture");
       return picture;
     } catch (IOException | RuntimeException e) {
       throw new IOException("cannot read " + file + ": " + e.getMessage(), e);

@@ -39,10 +39,8 @@ final class ShakyClip implements Clip {
       double y = random.nextInt(scene.getHeight()) - side / 2;
       float hue = (float) (x + y) / 1600 + 0.25f * random.nextFloat();
       canvas.setColor(Color.getHSBColor(hue, 0.55f, 0.25f + 0.75f * random.nextFloat()));
-      canvas.fill(
-          i % 2 == 0
-              ? new Ellipse2D.Double(x, y, side, side)
-              : new Rectangle2D.Double(x, y, side, side));
+      canvas.fill(i % 2 == 0 ? new Ellipse2D.Double(x, y, side, side)
+                             : new Rectangle2D.Double(x, y, side, side));
     }
     canvas.dispose();
   }

@@ -52,7 +52,8 @@ public final class Stabilize {
   private void run(String[] args) throws IOException {
     try {
       for (String arg : args) apply(arg);
-      if (folders.size() != 2) throw new IllegalArgumentException("expected two folders");
+      if (folders.size() != 2)
+        throw new IllegalArgumentException("expected two folders");
       String frames = folders.get(0);
       Clip clip = frames.equals("-") ? new ShakyClip() : new FolderClip(new File(frames));
       stabilize(clip, new File(folders.get(1)));
@@ -136,7 +137,8 @@ public final class Stabilize {
     int height = Image.getHeight(stable);
     byte[] bytes = Image.getData(stable);
     Image.release(stable, bytes);
-    if (bytes == null) throw new IOException("the library gave no stable image; its log says why");
+    if (bytes == null)
+      throw new IOException("the library gave no stable image; its log says why");
 
     int[] stablePixels = new int[width * height];
     ByteBuffer.wrap(bytes).order(ByteOrder.LITTLE_ENDIAN).asIntBuffer().get(stablePixels);

@@ -77,9 +77,8 @@ VOPA_NATIVE(jlong, ImageSequenceStabilizer_getStableImage)
   JniImagePtr stable(vopa_vision_image_sequence_stabilization_getStableImage(stabilizerAt(handle),
                                                                              recordAt(image)));
   if (!stable) return 0;
-  return guarded(__func__, [&] {
-    return handleOf(std::make_unique<JavaImage>(std::move(stable)).release());
-  });
+  return guarded(
+      __func__, [&] { return handleOf(std::make_unique<JavaImage>(std::move(stable)).release()); });
 }
 
 VOPA_NATIVE(jint, ImageSequenceStabilizer_getStableRect)

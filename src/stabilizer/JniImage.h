@@ -24,7 +24,8 @@ struct JniImageDeleter {
 };
 using JniImagePtr = std::unique_ptr<JniImage, JniImageDeleter>;
 
-/// A record that owns uninitialised pixels; null when javaImageBufferSize() is 0 or memory is short.
+/// A record that owns uninitialised pixels; null when javaImageBufferSize() is 0 or memory is
+/// short.
 JniImagePtr makeJniImage(int32_t width, int32_t height, uint32_t code);
 
 }  // namespace vopa
