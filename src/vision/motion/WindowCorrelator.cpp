@@ -12,8 +12,9 @@ namespace {
 /// A frequency no stronger than this has no phase to speak of.
 constexpr float kLeastMagnitude = 1e-5f;
 
-/// Brings complex values, real part first, to unit magnitude.
-void whiten(float* values, size_t floatCount) {
+/// Brings complex values, real part first, to unit magnitude. Out of line, because GCC does not
+/// vectorise the loop where it can see a store to the first value just before it.
+[[gnu::noinline]] void whiten(float* values, size_t floatCount) {
   for (size_t i = 0; i < floatCount; i += 2) {
     const float magnitude = std::sqrt(values[i] * values[i] + values[i + 1] * values[i + 1]);
     const float scale = 1 / (magnitude > kLeastMagnitude ? magnitude : 1);
