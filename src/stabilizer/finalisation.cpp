@@ -1,7 +1,6 @@
 #include "stabilizer/finalisation.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/core/Logger.h"
 #include "base/math/scalar.h"
@@ -12,8 +11,10 @@ namespace {
 
 constexpr const char* kSource = "ImageSequenceStabilization.cpp";
 
-/// A corner is pulled in a little further than it stuck out, so that rounding leaves it inside.
+/// A corner is pulled in a little further than it stuck out.
 constexpr float kPullFactor = 1.001f;
+/// Pixels by which rounding may leave it outside all the same, when it barely stuck out.
+constexpr float kRoundingSlack = 0.01f;
 /// Below this share of the frame's area a steady picture is not worth what it loses.
 constexpr float kLeastAreaKept = 0.25f;
 
@@ -89,7 +90,6 @@ class SegmentCropper {
 /// False when the corner stays outside.
 bool pullCornerInside(Quadrangle& quad, int corner, Vector2f& size, Vector2f frame) {
   const Vector2f pivot = cornerOf(quad, oppositeCorner(corner));
-  const Vector2f diagonal = cornerOf(quad, corner) - pivot;
   const auto margin = [&](int axis) {
     const float position = cornerOf(quad, corner)[axis];
     return std::min(position, frame[axis] - position);
@@ -97,12 +97,13 @@ bool pullCornerInside(Quadrangle& quad, int corner, Vector2f& size, Vector2f fra
 
   for (int axis : {0, 1}) {
     if (margin(axis) >= 0) continue;
-    const float factor = margin(axis) * kPullFactor / std::abs(diagonal[axis]) + 1;
+    const float extent = absDiff(cornerOf(quad, corner)[axis], pivot[axis]);
+    const float factor = margin(axis) * kPullFactor / extent + 1;
     if (!(factor > 0)) return false;
     moveCorners(quad, [&](Vector2f point) { return (point - pivot) * factor + pivot; });
     size *= factor;
   }
-  return margin(0) >= 0 && margin(1) >= 0;
+  return margin(0) >= -kRoundingSlack && margin(1) >= -kRoundingSlack;
 }
 
 }  // namespace

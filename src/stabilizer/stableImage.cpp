@@ -51,6 +51,30 @@ media::PixelFormat towardsWarpable(media::PixelFormat format) {
   }
 }
 
+/// The warp would paint a plane with the fill when it is a single sample, which has no scale, or
+/// when the frame is too thin to have that plane.
+bool canWarpEveryPlane(const Image& frame, const Image& output) {
+  const media::ImageLayout from = planeLayout(frame.format(), frame.width(), frame.height());
+  const media::ImageLayout to = planeLayout(output.format(), output.width(), output.height());
+  for (size_t i = 0; i < to.size(); ++i) {
+    if (!to[i].empty() && (from[i].empty() || to[i].width * to[i].height == 1)) return false;
+  }
+  return true;
+}
+
+bool warp(const Image& frame, Image& output, const Matrix3x3& frameToOutput, bool bilinear) {
+  if (!canWarpEveryPlane(frame, output)) {
+    VOPA_LOG_ERROR_AT(kSource, __LINE__, kFunction, "Image is too small to be warped\n");
+    return false;
+  }
+  if (bilinear) {
+    VOPA_LOG_INFO_AT(kSource, __LINE__, kFunction, "Used Bilinear warping\n");
+    return imageWarp(frame, output, frameToOutput, kFill);
+  }
+  VOPA_LOG_INFO_AT(kSource, __LINE__, kFunction, "Used Nearest warping\n");
+  return imageWarpNearest(frame, output, frameToOutput, kFill);
+}
+
 }  // namespace
 
 std::optional<Matrix3x3> cropToOutput(const Quadrangle& crop, Size frameSize, Size outputSize,
@@ -85,11 +109,7 @@ std::optional<Matrix3x3> cropToOutput(const Quadrangle& crop, Size frameSize, Si
 bool renderStableImage(const Image& frame, Image& output, const Matrix3x3& frameToOutput,
                        bool bilinear) {
   const media::PixelFormat format = towardsWarpable(frame.format());
-  if (format == frame.format()) {
-    VOPA_LOG_INFO_AT(kSource, __LINE__, kFunction, "Used %s warping\n",
-                     bilinear ? "Bilinear" : "Nearest");
-    return (bilinear ? imageWarp : imageWarpNearest)(frame, output, frameToOutput, kFill);
-  }
+  if (format == frame.format()) return warp(frame, output, frameToOutput, bilinear);
   const ImagePtr source = frame.converted(format);
   const ImagePtr warped = blankImage(output.width(), output.height(), format);
   return source && renderStableImage(*source, *warped, frameToOutput, bilinear) &&

@@ -16,7 +16,8 @@ namespace vopa {
                                                     Size outputSize, bool stretch);
 
 /// Fills `output`, which has the frame's format, with the warped frame. A format that the warp does
-/// not take is converted to one that it does, and back. Logs and returns false where it cannot be.
+/// not take is converted to one that it does, and back. False where there is no such way, or
+/// the images are too small.
 [[nodiscard]] bool renderStableImage(const Image& frame, Image& output,
                                      const Matrix3x3& frameToOutput, bool bilinear);
 
