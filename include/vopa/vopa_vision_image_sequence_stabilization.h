@@ -38,7 +38,8 @@ enum {
   VOPA_FORMAT_ABGR32 = 15
 };
 
-/// How the motion between two frames is measured, and how stable images are sampled.
+/// How the motion between two frames is measured, and how stable images are sampled. The phase grid
+/// needs neighbouring frames to overlap by 192 pixels each way.
 enum {
   VOPA_TRANSFORMATION_PHASE_CORRELATION = 0,  ///< Shifts only; nearest sampling. The default.
   VOPA_TRANSFORMATION_FEATURES_BILINEAR = 1,  ///< Matched keypoints.

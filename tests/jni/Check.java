@@ -7,19 +7,22 @@ final class Check {
   /** Runs the static methods whose names begin with "test". */
   static void runTestsOf(Class<?> suite) throws ReflectiveOperationException {
     for (Method method : suite.getDeclaredMethods()) {
-      if (!method.getName().startsWith("test")) continue;
+      if (!method.getName().startsWith("test"))
+        continue;
       System.out.println("Running " + method.getName());
       method.invoke(null);
     }
   }
 
   static void that(boolean condition, String what) {
-    if (!condition) throw new AssertionError(what);
+    if (!condition)
+      throw new AssertionError(what);
   }
 
   static void equal(Object expected, Object actual) {
     if (!Objects.deepEquals(expected, actual)) {
-      throw new AssertionError("expected, got: " + Arrays.deepToString(new Object[] {expected, actual}));
+      throw new AssertionError(
+          "expected, got: " + Arrays.deepToString(new Object[] {expected, actual}));
     }
   }
 }

@@ -29,17 +29,29 @@ final class ImageSequenceStabilizerTest {
     return bytes;
   }
 
-  /** A frame of PATH that shows the noise 'a', the noise 'b' or, for '+', both at once. */
+  /** A frame of PATH with the noise that a letter names or, for '+', with 'a' and 'b' at once. */
   private static byte[] frame(int index, char noises) {
     int stride = WIDTH + 16;
-    byte[] a = noise(stride * (HEIGHT + 16), noises == 'b' ? 2 : 1);
-    byte[] b = noise(a.length, noises == 'a' ? 1 : 2);
+    byte[] a = noise(stride * (HEIGHT + 16), noises == '+' ? 'a' : noises);
+    byte[] b = noise(a.length, noises == '+' ? 'b' : noises);
     byte[] frame = new byte[WIDTH * HEIGHT];
     for (int i = 0; i < frame.length; i++) {
       int at = (i / WIDTH + 8 - PATH[index][1]) * stride + i % WIDTH + 8 - PATH[index][0];
       frame[i] = (byte) (((a[at] & 0xFF) + (b[at] & 0xFF)) / 2);
     }
     return frame;
+  }
+
+  /** Noise, except where the way through the warp loses detail: in chroma and in RGB565. */
+  private static byte[] randomPicture(int width, int height, int format) {
+    byte[] pixels = noise(Image.bufferSize(width, height, format), format);
+    if (format >= Image.FORMAT_YVU9 && format <= Image.FORMAT_YUV420SP_WIDE) {
+      Arrays.fill(pixels, width * height, pixels.length, (byte) 90);
+    }
+    for (int i = 0; format == Image.FORMAT_RGB565 && i < pixels.length; i++) {
+      pixels[i] = (byte) ((pixels[i] & 1) * (i % 2 == 0 ? 0x1F : 0xF8));
+    }
+    return pixels;
   }
 
   private static void add(byte[] pixels, int width, int height, int format) {
@@ -66,24 +78,30 @@ final class ImageSequenceStabilizerTest {
     }
   }
 
-  /** How far the content moves within the next crops, as a share of how far it moves in PATH. */
-  private static double shakeLeft(int first, int last) {
-    double before = 0;
-    double after = 0;
-    int[] previous = null;
-    for (int i = first; i <= last; i++) {
-      int[] rect = new int[4];
-      Check.equal(1, getStableRect(stabilizer, rect));
-      Check.that(rect[0] >= 0 && rect[1] >= 0 && rect[2] <= WIDTH && rect[3] <= HEIGHT, "inside");
-      if (previous != null) {
-        int dx = PATH[i][0] - PATH[i - 1][0];
-        int dy = PATH[i][1] - PATH[i - 1][1];
-        before += Math.hypot(dx, dy);
-        after += Math.hypot(dx - rect[0] + previous[0], dy - rect[1] + previous[1]);
-      }
-      previous = rect;
+  /** Where the content lies within the next crop, which is that of frame {@code index}. */
+  private static int[] nextPlace(int index) {
+    int[] rect = new int[4];
+    Check.equal(1, getStableRect(stabilizer, rect));
+    Check.that(rect[0] >= 0 && rect[1] >= 0 && rect[2] <= WIDTH && rect[3] <= HEIGHT, "inside");
+    return new int[] {PATH[index][0] - rect[0], PATH[index][1] - rect[1]};
+  }
+
+  private static double lengthOf(int[][] path) {
+    double length = 0;
+    for (int i = 1; i < path.length; i++) {
+      length += Math.hypot(path[i][0] - path[i - 1][0], path[i][1] - path[i - 1][1]);
     }
-    return after / before;
+    return length;
+  }
+
+  /** The next crops follow PATH, but for the pixel that rounding may cost. */
+  private static void checkSteady(int first, int last) {
+    int[] start = nextPlace(first);
+    for (int i = first + 1; i <= last; i++) {
+      int[] place = nextPlace(i);
+      int slip = Math.max(Math.abs(place[0] - start[0]), Math.abs(place[1] - start[1]));
+      Check.that(slip <= 1, "frame " + i + " slips by " + slip);
+    }
   }
 
   static void testTheNullHandleIsIgnored() {
@@ -106,17 +124,22 @@ final class ImageSequenceStabilizerTest {
     double[] mostLeft = {3, 0.85, 0.85, 0.1, 0.25, 0.1};
     for (int smoothing = SMOOTHING_NONE; smoothing <= SMOOTHING_DEFAULT; smoothing++) {
       play("aaaaaaaa", smoothing);
-      Check.that(shakeLeft(0, 7) < mostLeft[smoothing], "smoothing " + smoothing);
+      int[][] places = new int[PATH.length][];
+      Arrays.setAll(places, ImageSequenceStabilizerTest::nextPlace);
+      Check.that(lengthOf(places) < mostLeft[smoothing] * lengthOf(PATH), "type " + smoothing);
     }
   }
 
   static void testALoopMendsOneBrokenLinkAndOtherBreaksCutTheSequence() {
     play("+++ab+++", SMOOTHING_DEFAULT);
-    Check.that(shakeLeft(0, 7) < 0.1, "steady across the break");
+    checkSteady(0, 7);
     play("aaaabbbb", SMOOTHING_DEFAULT);
-    Check.that(shakeLeft(0, 3) < 0.1 && shakeLeft(4, 7) < 0.1, "two steady segments");
-    play("aaabbbaa", SMOOTHING_DEFAULT);
-    Check.that(shakeLeft(0, 2) < 0.5 && shakeLeft(3, 5) < 0.1 && shakeLeft(6, 7) < 0.5, "three");
+    checkSteady(0, 3);
+    checkSteady(4, 7);
+    play("aaabbbcc", SMOOTHING_DEFAULT);
+    checkSteady(0, 2);
+    checkSteady(3, 5);
+    checkSteady(6, 7);
   }
 
   static void testAShortArrayDoesNotUseUpARectangle() {
@@ -131,14 +154,14 @@ final class ImageSequenceStabilizerTest {
 
   static void testTheSettingsShapeTheResults() {
     setStableImageSize(stabilizer, 60, 30);
-    setTransformationCalculationType(stabilizer, TRANSFORMATION_GRID_PHASE);
+    setTransformationCalculationType(stabilizer, TRANSFORMATION_GRID_MUTUAL_INFO);
     useFixedAspect(stabilizer, true);
     useSalientRegion(stabilizer, false);
     play("aaaa", SMOOTHING_DEFAULT);
     int[] rect = new int[4];
     getStableRect(stabilizer, rect);
     Check.equal(2L, Math.round((double) (rect[2] - rect[0]) / (rect[3] - rect[1])));
-    Check.that(shakeLeft(1, 3) < 0.15, "steady");
+    checkSteady(1, 3);
     Check.equal(60 * 30, nextImage(frame(0, 'a'), WIDTH, HEIGHT, Image.FORMAT_GRAY8).length);
     setTransformationCalculationType(stabilizer, TRANSFORMATION_PHASE_CORRELATION);
     useFixedAspect(stabilizer, false);
@@ -150,7 +173,7 @@ final class ImageSequenceStabilizerTest {
     Check.equal(null, nextImage(frame(0, 'a'), WIDTH, HEIGHT, Image.FORMAT_GRAY8));
     Check.equal(0, getStableRect(stabilizer, new int[4]));
     play("aa", SMOOTHING_DEFAULT);
-    Check.that(shakeLeft(0, 1) < 0.2, "steady again");
+    checkSteady(0, 1);
   }
 
   static void testEveryFormatAndTinySizeGivesBackAnUncroppedFrameOrNothing() {
@@ -160,15 +183,13 @@ final class ImageSequenceStabilizerTest {
       for (int[] size : new int[][] {{1, 1}, {1, 6}, {2, 2}, {3, 3}, {7, 5}, {33, 17}}) {
         int width = size[0];
         int height = size[1];
-        byte[] pixels = noise(Image.bufferSize(width, height, format), format);
-        if (format >= Image.FORMAT_YVU9 && format <= Image.FORMAT_YUV420SP_WIDE) {
-          Arrays.fill(pixels, width * height, pixels.length, (byte) 90);
-        }
+        byte[] pixels = randomPicture(width, height, format);
         clear(stabilizer);
         setStableImageSize(stabilizer, width, height);
         add(pixels, width, height, format);
         byte[] stable = nextImage(pixels, width, height, format);
-        if (stable == null && width < 4) continue;
+        if (stable == null && width < 4)
+          continue;
         Check.equal(refused.contains(format) ? null : pixels, stable);
       }
     }

@@ -39,7 +39,8 @@ final class ImageTest {
   static void testBufferSizes() {
     int[] sizes = new int[17];
     Arrays.setAll(sizes, format -> Image.bufferSize(5, 3, format));
-    Check.equal(new int[] {60, 60, 45, 0, 30, 60, 15, 30, 19, 19, 19, 27, 27, 30, 60, 60, 0}, sizes);
+    Check.equal(
+        new int[] {60, 60, 45, 0, 30, 60, 15, 30, 19, 19, 19, 27, 27, 30, 60, 60, 0}, sizes);
     Check.equal(0, Image.bufferSize(-5, -3, Image.FORMAT_GRAY8));
     Check.equal(0, Image.bufferSize(32768, 32768, Image.FORMAT_RGBA32));
   }
@@ -88,7 +89,8 @@ final class ImageTest {
     long[] images = {Image.init(new byte[] {7, 7, 7, 7}, 2, 2, Image.FORMAT_GRAY8),
         Image.initInt(new int[] {0x07070707, 0}, 2, 2, Image.FORMAT_YUV420SP),
         stableImage(2, 2, Image.FORMAT_GRAY8)};
-    Check.equal(new byte[] {7, 7, 7, 7}, Image.convertToFormat(Image.FORMAT_GRAY8, images[1], null));
+    Check.equal(
+        new byte[] {7, 7, 7, 7}, Image.convertToFormat(Image.FORMAT_GRAY8, images[1], null));
     for (long image : images) {
       byte[] converted = Image.convertToFormat(Image.FORMAT_YUV420P, image, null);
       Check.equal(new byte[] {7, 7, 7, 7, -128, -128}, converted);

@@ -29,21 +29,37 @@ std::vector<Picture> film(const Scene& scene, const std::vector<View>& path = kP
   return frames;
 }
 
-/// Frames along kPath that show the noise 'a', the noise 'b' or, for '+', both at once. Only
-/// neighbours with a noise in common can be linked.
+/// Frames along kPath, each of the noise that its letter names or, for '+', of 'a' and 'b' at once.
+/// Only neighbours with a noise in common can be linked.
 std::vector<Picture> filmNoises(std::string_view noises) {
-  constexpr int kStride = kWidth + 16;
-  const std::vector<uint8_t> a = Random(1).bytes(size_t{kStride} * (kHeight + 16));
-  const std::vector<uint8_t> b = Random(2).bytes(a.size());
+  constexpr size_t kStride = kWidth + 16;
   std::vector<Picture> frames(noises.size(), {kWidth, kHeight, VOPA_FORMAT_GRAY8, {}});
   for (size_t i = 0; i < noises.size(); ++i) {
-    const int origin = static_cast<int>((8 - kPath[i].dy) * kStride + 8 - kPath[i].dx);
+    const auto a = Random(noises[i] == '+' ? 'a' : noises[i]).bytes(kStride * (kHeight + 16));
+    const auto b = Random(noises[i] == '+' ? 'b' : noises[i]).bytes(a.size());
+    const auto origin = static_cast<size_t>((8 - kPath[i].dy) * kStride + 8 - kPath[i].dx);
     for (int pixel = 0; pixel < kWidth * kHeight; ++pixel) {
-      const int at = origin + pixel / kWidth * kStride + pixel % kWidth;
-      frames[i].bytes.push_back(((noises[i] == 'b' ? b : a)[at] + (noises[i] == 'a' ? a : b)[at]) / 2);
+      const size_t at = origin + pixel / kWidth * kStride + pixel % kWidth;
+      frames[i].bytes.push_back((a[at] + b[at]) / 2);
     }
   }
   return frames;
+}
+
+/// Random bytes, except where the way through the warp loses detail: chroma is flat, and the
+/// channels of RGB565 are all on or all off.
+Picture randomPicture(Size size, uint32_t code) {
+  Picture picture{size.width, size.height, code, {}};
+  std::vector<uint8_t>& bytes = picture.bytes;
+  bytes = Random(code).bytes(javaImageBufferSize(code, size.width, size.height));
+  if (isFormatInFamily(media::FAMILY_YUV420, javaFormatToPixelFormat(code))) {
+    std::fill(bytes.begin() + size.width * size.height, bytes.end(), 90);
+  }
+  for (size_t i = 0; code == VOPA_FORMAT_RGB565 && i < bytes.size(); i += 2) {
+    bytes[i] = bytes[i] % 2 * 0x1F;
+    bytes[i + 1] = bytes[i + 1] % 2 * 0xF8;
+  }
+  return picture;
 }
 
 /// The mean difference between two pictures' bytes.
@@ -69,17 +85,26 @@ class CInterfaceTest : public testing::Test {
     return rects;
   }
 
-  /// How far the content moves within the crops from frame `first` to `last` of kPath, as a share
-  /// of how far it moves in the frames.
-  static double shakeLeft(const std::vector<Edges>& rects, size_t first = 0, size_t last = 7) {
+  /// How far the content moves within the crops, as a share of how far it moves along kPath.
+  static double shakeLeft(const std::vector<Edges>& rects) {
     double before = 0, after = 0;
-    for (size_t i = first + 1; i <= last; ++i) {
+    for (size_t i = 1; i < kPath.size(); ++i) {
       const double dx = kPath[i].dx - kPath[i - 1].dx, dy = kPath[i].dy - kPath[i - 1].dy;
       before += std::hypot(dx, dy);
       after += std::hypot(dx - (rects.at(i)[0] - rects.at(i - 1)[0]),
                           dy - (rects.at(i)[1] - rects.at(i - 1)[1]));
     }
     return after / before;
+  }
+
+  /// Whether the crops of these frames follow kPath, but for the pixel that rounding may cost.
+  static bool areSteady(const std::vector<Edges>& rects, size_t first = 0, size_t last = 7) {
+    for (size_t i = first; i <= last; ++i) {
+      const float slipX = rects.at(i)[0] - rects.at(first)[0] - (kPath[i].dx - kPath[first].dx);
+      const float slipY = rects.at(i)[1] - rects.at(first)[1] - (kPath[i].dy - kPath[first].dy);
+      if (std::abs(slipX) > 1 || std::abs(slipY) > 1) return false;
+    }
+    return true;
   }
 
   /// The mean difference of the stable images from the first one, as a share of the frames'.
@@ -122,10 +147,12 @@ TEST_F(CInterfaceTest, ByDefaultTheCropsStandStillInTheSceneAndImagesAreVga) {
 
 TEST_F(CInterfaceTest, EverySmootherKeepsItsCropsInTheFrameAndTakesOutItsShareOfTheShake) {
   const std::vector<Picture> frames = film(mScene);
-  const std::pair<uint32_t, double> kMostLeft[] = {
-      {VOPA_SMOOTHING_NONE, 3},           {VOPA_SMOOTHING_TO_CENTER, 0.85},
-      {VOPA_SMOOTHING_TO_FIRST_FRAME, 0.85}, {VOPA_SMOOTHING_GROUP_NEAREST, 0.1},
-      {VOPA_SMOOTHING_MARKOV_CHAIN, 0.25}, {VOPA_SMOOTHING_DEFAULT, 0.1}};
+  const std::pair<uint32_t, double> kMostLeft[] = {{VOPA_SMOOTHING_NONE, 3},
+                                                   {VOPA_SMOOTHING_TO_CENTER, 0.85},
+                                                   {VOPA_SMOOTHING_TO_FIRST_FRAME, 0.85},
+                                                   {VOPA_SMOOTHING_GROUP_NEAREST, 0.1},
+                                                   {VOPA_SMOOTHING_MARKOV_CHAIN, 0.25},
+                                                   {VOPA_SMOOTHING_DEFAULT, 0.1}};
   for (const auto& [smoothing, mostLeft] : kMostLeft) {
     SCOPED_TRACE(smoothing);
     mStabilizer.setSmoothing(smoothing);
@@ -158,11 +185,15 @@ TEST_F(CInterfaceTest, TheGridsTakeOutRollAsWell) {
   EXPECT_FALSE(mLog.contains("approach"));
 }
 
-TEST_F(CInterfaceTest, ALoopMendsOneBrokenLink) {
+TEST_F(CInterfaceTest, ALoopMendsOneBrokenLinkButNotTwo) {
   play(filmNoises("+++ab+++"));
-  EXPECT_LT(shakeLeft(allRects()), 0.1);
+  EXPECT_TRUE(areSteady(allRects()));
   EXPECT_TRUE(mLog.contains("Looping mode was used\n"));
   EXPECT_FALSE(mLog.contains("Transformation restart"));
+
+  play(filmNoises("aaabbbaa"));
+  EXPECT_EQ(allRects().size(), 8);
+  EXPECT_EQ(mLog.count("Transformation restart"), 2);
 }
 
 TEST_F(CInterfaceTest, OtherBrokenLinksCutTheSequenceIntoSteadySegments) {
@@ -170,12 +201,12 @@ TEST_F(CInterfaceTest, OtherBrokenLinksCutTheSequenceIntoSteadySegments) {
   std::vector<Edges> rects = allRects();
   EXPECT_TRUE(mLog.contains("No looping was used\n"));
   EXPECT_TRUE(mLog.contains("Transformation restart (4).\n"));
-  EXPECT_LT(shakeLeft(rects, 0, 3) + shakeLeft(rects, 4, 7), 0.2);
+  EXPECT_TRUE(areSteady(rects, 0, 3) && areSteady(rects, 4, 7));
 
-  play(filmNoises("aaabbbaa"));
+  play(filmNoises("aaabbbcc"));
   rects = allRects();
-  EXPECT_EQ(mLog.count("Transformation restart"), 2);
-  EXPECT_LT(shakeLeft(rects, 3, 5), 0.1);
+  EXPECT_EQ(mLog.count("Transformation restart"), 3);
+  EXPECT_TRUE(areSteady(rects, 0, 2) && areSteady(rects, 3, 5) && areSteady(rects, 6, 7));
 }
 
 TEST_F(CInterfaceTest, APanGivesWholeFrames) {
@@ -194,7 +225,7 @@ TEST_F(CInterfaceTest, AFrameOfAnotherSizeBlocksEverythingUntilClear) {
 
   mStabilizer.setSize(kWidth, kHeight);
   play(frames);
-  EXPECT_LT(shakeLeft(allRects()), 0.1);
+  EXPECT_TRUE(areSteady(allRects()));
   EXPECT_LT(unrestLeft(frames), 0.15);
 }
 
@@ -283,7 +314,7 @@ TEST_F(CInterfaceTest, EveryFormatIsSteadiedAtAnOddSize) {
       frame.bytes.resize(javaImageBufferSize(code, 131, 97), 128);
     }
     play(frames);
-    EXPECT_LT(shakeLeft(allRects()), 0.1);
+    EXPECT_TRUE(areSteady(allRects()));
     if (!isYv16) {
       EXPECT_LT(unrestLeft(frames), 0.2);
     }
@@ -293,13 +324,10 @@ TEST_F(CInterfaceTest, EveryFormatIsSteadiedAtAnOddSize) {
 TEST_F(CInterfaceTest, EveryFormatAndTinySizeGivesBackAnUncroppedFrameOrALoggedRefusal) {
   mStabilizer.setSmoothing(VOPA_SMOOTHING_NONE);
   for (uint32_t code = 0; code < 16; ++code) {
-    for (Size size : {Size{1, 1}, {1, 6}, {5, 1}, {2, 2}, {3, 3}, {2, 5}, {4, 4}, {7, 5}, {17, 9}}) {
+    for (Size size :
+         {Size{1, 1}, {1, 6}, {5, 1}, {2, 2}, {3, 3}, {2, 5}, {4, 4}, {7, 5}, {17, 9}}) {
       SCOPED_TRACE(testing::Message() << code << ": " << size.width << " x " << size.height);
-      Picture frame{size.width, size.height, code, {}};
-      frame.bytes = Random(code).bytes(javaImageBufferSize(code, size.width, size.height));
-      if (isFormatInFamily(media::FAMILY_YUV420, javaFormatToPixelFormat(code))) {
-        std::fill(frame.bytes.begin() + size.width * size.height, frame.bytes.end(), 90);
-      }
+      const Picture frame = randomPicture(size, code);
       mStabilizer.setSize(size.width, size.height);
       play({frame});
       if (const std::optional<Picture> stable = mStabilizer.nextImage(frame)) {

@@ -5,6 +5,7 @@
 
 #include "stabilizer/crops.h"
 #include "support/LogCapture.h"
+#include "support/Random.h"
 
 namespace vopa::test {
 namespace {
@@ -30,7 +31,8 @@ class RecordingSmoother final : public StableRectOptimizer {
     out.assign(in.size(), {});
     if (in.size() == failingLength) return false;
     size.x -= 10;
-    for (SmoothingRecord& record : out) record.quad = quadrangleBetween({640 - size.x, 0}, {640, 480});
+    for (SmoothingRecord& record : out)
+      record.quad = quadrangleBetween({640 - size.x, 0}, {640, 480});
     return true;
   }
 
@@ -95,10 +97,27 @@ TEST(ConstrainQuadrangleToImage, ShrinksAboutTheOppositeCorner) {
   EXPECT_NEAR(size.y, 431.952f, 0.01f);
 }
 
+TEST(ConstrainQuadrangleToImage, PullsInAFullSizedCropAtAnyOffsetAndRoll) {
+  Random random(1);
+  for (int i = 0; i < 2000; ++i) {
+    const float reach = std::pow(10.0f, random.real(-3, 1.5f));
+    const Vector2f offset{random.real(-reach, reach), random.real(-reach, reach)};
+    Quadrangle quad = quadrangleOf({-320, -240, 320, 240});
+    quad.rotateTranslate(random.real(-reach, reach) / 640, 320 + offset.x, 240 + offset.y);
+    Vector2f size{640, 480};
+    constrainQuadrangleToImage(quad, size, kVga);
+    ASSERT_GT(size.x, 639.9f - 6 * reach) << offset.x << ", " << offset.y;
+    ASSERT_NEAR(sidesOf(quad).x, size.x, 0.01f);
+    ASSERT_THAT(quad.x, testing::Each(testing::FloatNear(320, 320.01f)));
+    ASSERT_THAT(quad.y, testing::Each(testing::FloatNear(240, 240.01f)));
+  }
+}
+
 TEST(ConstrainQuadrangleToImage, AHopelessCropHasNoSize) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (Quadrangle quad : {quadrangleOf({700, 0, 1340, 480}), quadrangleOf({-9, 0, -9, 480}),
-                          quadrangleOf({-900, 0, -260, 480}), quadrangleBetween({nan, 0}, {9, 9})}) {
+  for (Quadrangle quad :
+       {quadrangleOf({700, 0, 1340, 480}), quadrangleOf({-9, 0, -9, 480}),
+        quadrangleOf({-900, 0, -260, 480}), quadrangleBetween({nan, 0}, {9, 9})}) {
     Vector2f size{640, 480};
     constrainQuadrangleToImage(quad, size, kVga);
     EXPECT_EQ(size, Vector2f{}) << quad.x[0];

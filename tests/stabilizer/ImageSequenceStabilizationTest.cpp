@@ -45,7 +45,7 @@ TEST_F(ImageSequenceStabilizationTest, MeasuresOnTheRegionsAndTheirSurroundings)
 TEST_F(ImageSequenceStabilizationTest, AnotherPredictorTakesOverInMidSequence) {
   add({});
   add({4, -3});
-  mEngine.setTransformationCalculationType(TransformationType::kPhaseCorrelationGrid);
+  mEngine.setTransformationCalculationType(TransformationType::kMutualInformationGrid);
   add({-2, 5});
   EXPECT_LT((cropMotion(1) - Vector2f{4, -3}).norm(), 0.3f);
   EXPECT_LT((cropMotion(2) - Vector2f{-2, 5}).norm(), 0.3f);

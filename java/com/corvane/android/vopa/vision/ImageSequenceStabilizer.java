@@ -23,7 +23,10 @@ public final class ImageSequenceStabilizer {
   public static final int TRANSFORMATION_FEATURES_BILINEAR = 1;
   /** Matches keypoints and samples the nearest pixel. */
   public static final int TRANSFORMATION_FEATURES_NEAREST = 2;
-  /** Measures shift and roll on a grid of phase correlations and samples bilinearly. */
+  /**
+   * Measures shift and roll on a grid of phase correlations and samples bilinearly. Neighbouring
+   * frames must overlap by 192 pixels each way.
+   */
   public static final int TRANSFORMATION_GRID_PHASE = 3;
   /** Measures shift and roll on a grid of mutual-information searches and samples bilinearly. */
   public static final int TRANSFORMATION_GRID_MUTUAL_INFO = 4;
