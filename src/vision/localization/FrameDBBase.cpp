@@ -1,0 +1,32 @@
+#include "vision/localization/FrameDBBase.h"
+
+#include <algorithm>
+
+namespace vopa {
+
+uint32_t FrameDBBase::bestCandidate(const Frame* query, uint32_t option) const {
+  CandidateHeap heap(1);
+  collectCandidates(query, heap, option);
+  const auto best = heap.takeBest();
+  return best ? best->id : kNone;
+}
+
+void FrameDBBase::addListener(FrameDBListener* listener) {
+  if (listener && !isListening(listener)) mListeners.push_back(listener);
+}
+
+void FrameDBBase::removeListener(FrameDBListener* listener) { std::erase(mListeners, listener); }
+
+void FrameDBBase::notify(void (FrameDBListener::*event)(uint32_t), uint32_t id) {
+  // A copy, because a listener may take itself or another off the list.
+  const std::vector<FrameDBListener*> listeners = mListeners;
+  for (FrameDBListener* listener : listeners) {
+    if (isListening(listener)) (listener->*event)(id);
+  }
+}
+
+bool FrameDBBase::isListening(const FrameDBListener* listener) const {
+  return std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end();
+}
+
+}  // namespace vopa
