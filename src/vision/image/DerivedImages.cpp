@@ -96,6 +96,10 @@ ImagePtr Image::converted(PixelFormat format) const {
                        ConvertFunctor{});
 }
 
+ImagePtr Image::withLuma() const {
+  return data() && isFilterable(mFormat) ? self() : converted(FORMAT_GRAY8);
+}
+
 ImagePtr Image::halved(ImageInterpolationFlag flag) const {
   if (!isHalvable(mFormat)) return nullptr;
   return findOrRefresh({{Operation::kHalve, {flag}}, mFormat, width() / 2, height() / 2},

@@ -109,6 +109,9 @@ class Image final : public RefCounted {
   /// luma plane.
   [[nodiscard]] ImagePtr converted(media::PixelFormat format) const;
 
+  /// This image itself if gradient() and integral() take its format, else its GRAY8 conversion.
+  [[nodiscard]] ImagePtr withLuma() const;
+
   /// For RGBA32, BGRA32, ARGB32, GRAY8, YVU9, YUV420P and YUV420SP. Halves round down. Doubling
   /// YUV420SP gives GRAY8.
   [[nodiscard]] ImagePtr halved(ImageInterpolationFlag flag) const;
