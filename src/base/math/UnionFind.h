@@ -19,7 +19,8 @@ class UnionFind {
   /// The root of an element's set. An index out of range comes back unchanged.
   int find(int element) {
     if (!contains(element)) return element;
-    int root = element;
+    // Starting one step up treats a root and its children alike, which spares a hard branch.
+    int root = mParent[element];
     while (mParent[root] != root) root = mParent[root];
     while (mParent[element] != root) element = std::exchange(mParent[element], root);
     return root;
