@@ -7,6 +7,7 @@
 #include "base/math/scalar.h"
 #include "stabilizer/ImageSequenceStabilization.h"
 #include "stabilizer/JniImage.h"
+#include "stabilizer/SalientRegionDetector.h"
 #include "stabilizer/guarded.h"
 #include "stabilizer/stableImage.h"
 
@@ -137,11 +138,20 @@ struct StabilizerHandle {
     updateAspect();
   }
 
-  // TODO: create or drop a SalientRegionDetector here, and ask it in obligatoryRegionOf().
-  void useSalientRegion(bool /*on*/) {}
+  void useSalientRegion(bool on) {
+    if (!on) {
+      mSalientDetector.reset();
+    } else if (!mSalientDetector) {
+      mSalientDetector = std::make_unique<SalientRegionDetector>();
+    }
+  }
 
  private:
-  ObligatoryRect obligatoryRegionOf(const Image& /*frame*/) { return {}; }
+  /// Empty, which stands for the whole frame, when nothing is to be held in view.
+  ObligatoryRect obligatoryRegionOf(const Image& frame) {
+    if (!mSalientDetector || !mSalientDetector->calculate(&frame)) return {};
+    return mSalientDetector->result();
+  }
 
   bool takeAcceptedFlag() {
     if (mAcceptedFlags.empty()) return false;
@@ -171,6 +181,8 @@ struct StabilizerHandle {
   Size mOutputSize{640, 480};
   bool mBilinearWarp = false;
   bool mFixedAspect = false;
+  /// Null while the salient region is off.
+  std::unique_ptr<SalientRegionDetector> mSalientDetector;
 };
 
 namespace {
