@@ -54,8 +54,11 @@ struct Rotation {
 /// The rotation that moves all of (y, z) into y.
 Rotation rotationOnto(float y, float z) {
   if (std::abs(y) <= std::abs(z) * 1e-6f) return {0, 1};
-  const float cosine = std::sqrt(y * y / (y * y + z * z));
-  return {cosine, z / y * cosine};
+  // From the ratio alone: what a vanishing singular value leaves of y and z underflows when
+  // squared.
+  const float tangent = z / y;
+  const float cosine = 1 / std::sqrt(1 + tangent * tangent);
+  return {cosine, tangent * cosine};
 }
 
 float columnProduct(const Matrix<float>& m, int p, int q) {

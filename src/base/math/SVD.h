@@ -29,7 +29,8 @@ enum class SVDStatus {
 };
 
 /// a = U * diag(S) * transpose(V) for an m x n matrix with m >= n: U is m x m and V is n x n, both
-/// orthogonal, and S descends. Singular values up to 0.001 count as zero, whatever the scale.
+/// orthogonal, and S descends. Singular values up to 0.001 count as zero, whatever the scale. The
+/// Jacobi algorithms square the matrix, so their values are only good to about 3e-4 of the largest.
 class SVD final : public Decomposition {
  public:
   /// `parameter`, when positive, limits the iterations; see the classes in SVDAlgorithm.h.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace vopa {
@@ -37,6 +38,19 @@ void subtractProjections(std::vector<float>& v, const Matrix<float>& m, const Ve
   }
 }
 
+/// Makes column c the unit vector along what the flagged columns leave of `candidate`, and flags
+/// it. Changes nothing when they leave next to nothing.
+void tryAsColumn(std::vector<float> candidate, int c, Matrix<float>& m, Vector<bool>& valid) {
+  constexpr float kSmallestSquaredLength = 1e-6f;
+  // When little is left after the first round, most of it is rounding error.
+  subtractProjections(candidate, m, valid);
+  subtractProjections(candidate, m, valid);
+  const float squaredLength = squaredNorm(Vector<float>(candidate.data(), m.rows()));
+  if (!(squaredLength > kSmallestSquaredLength)) return;
+  for (int r = 0; r < m.rows(); ++r) m(r, c) = candidate[r] / std::sqrt(squaredLength);
+  valid[c] = true;
+}
+
 }  // namespace
 
 SVDAlgorithm::SVDAlgorithm(const Matrix<float>& a, int parameter)
@@ -68,9 +82,11 @@ void SVDAlgorithm::computeU() {
     // Squaring the matrix turns rounding noise into singular values well above the tolerance. They
     // give themselves away by the length of their vector's image.
     const float length = std::sqrt(squaredNorm(images.columnView(c)));
-    valid[c] = mValues[c] > kTolerance && length >= 0.5f * mValues[c];
-    if (!valid[c]) continue;
-    for (int r = 0; r < images.rows(); ++r) mLeftVectors(r, c) = images(r, c) * (1 / mValues[c]);
+    if (!(mValues[c] > kTolerance && length >= 0.5f * mValues[c])) continue;
+    // A genuine value near that noise is still too rough to give an orthonormal column by itself.
+    std::vector<float> column(images.rows());
+    for (int r = 0; r < images.rows(); ++r) column[r] = images(r, c) * (1 / mValues[c]);
+    tryAsColumn(std::move(column), c, mLeftVectors, valid);
   }
   completeOrthonormalColumns(mLeftVectors, valid);
 }
@@ -95,7 +111,6 @@ bool SVDAlgorithm::finishFromEigenvalues() {
 }
 
 void completeOrthonormalColumns(Matrix<float>& m, Vector<bool>& valid) {
-  constexpr float kSmallestSquaredLength = 1e-6f;
   const int size = m.cols();
   if (m.rows() != size || valid.size() != size) return;
 
@@ -104,13 +119,7 @@ void completeOrthonormalColumns(Matrix<float>& m, Vector<bool>& valid) {
     while (!valid[c] && axis < size) {
       std::vector<float> candidate(size);
       candidate[axis++] = 1;
-      // When little is left after the first round, most of it is rounding error.
-      subtractProjections(candidate, m, valid);
-      subtractProjections(candidate, m, valid);
-      const float squaredLength = squaredNorm(Vector<float>(candidate.data(), size));
-      if (!(squaredLength > kSmallestSquaredLength)) continue;
-      for (int r = 0; r < size; ++r) m(r, c) = candidate[r] / std::sqrt(squaredLength);
-      valid[c] = true;
+      tryAsColumn(std::move(candidate), c, m, valid);
     }
   }
 }

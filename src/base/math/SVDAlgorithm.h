@@ -70,7 +70,7 @@ class JacobiThresholdSVD final : public SVDAlgorithm {
 };
 
 /// Power iterations from starts drawn with rand(), one component at a time. Fails after `parameter`
-/// iterations in all, or 200 restarts; values that lie close together may need more.
+/// iterations in all, or 200 restarts, which values about 1 % apart often use up.
 class IterativeSVD final : public SVDAlgorithm {
  public:
   using SVDAlgorithm::SVDAlgorithm;

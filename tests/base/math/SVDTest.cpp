@@ -95,11 +95,12 @@ TEST(SVD, RecoversPlantedDecompositions) {
   }
 }
 
-TEST(SVD, CompletesTheBasesOfRankDeficientMatrices) {
+TEST(SVD, BasesStayOrthonormalWhenAValueIsTinyOrZero) {
   test::Random random(12);
   std::srand(1);
   for (const SVDType type : kTypes) {
-    for (const Vector<float>& values : {Vector<float>{20, 10, 0}, {0, 0, 0}, {2e4f, 1e4f, 0}}) {
+    for (const Vector<float>& values :
+         {Vector<float>{20, 10, 0}, {0, 0, 0}, {2e4f, 1e4f, 0}, {100, 1, 0.01f}}) {
       for (int trial = 0; trial < 50; ++trial) {
         SVD svd = SVD::fromMatrix(planted(3, values, random), type);
         SCOPED_TRACE(testing::Message() << svd.name() << " " << values[0]);
@@ -109,6 +110,22 @@ TEST(SVD, CompletesTheBasesOfRankDeficientMatrices) {
         ASSERT_LT(orthogonalityError(svd.rightSingularVectors()), tolerance);
       }
     }
+  }
+}
+
+TEST(SVD, HouseholderCopesWithExactlySingularMatrices) {
+  test::Random random(15);
+  for (int trial = 0; trial < 300; ++trial) {
+    Matrix<float> sparse(4, 4);
+    sparse.generate([&](int, int) {
+      return random.integer(0, 1) == 0 ? 0 : static_cast<float>(random.integer(-2, 2));
+    });
+    SVD svd = SVD::fromMatrix(sparse, SVDType::kHouseholder);
+    ASSERT_TRUE(svd.done()) << trial;
+    const Matrix<float>& u = svd.leftSingularVectors();
+    ASSERT_LT(orthogonalityError(u), 5e-5f) << trial;
+    ASSERT_LT(distance(compose(u, svd.singularValues(), svd.rightSingularVectors()), sparse), 2e-3f)
+        << trial;
   }
 }
 
