@@ -149,23 +149,44 @@ CoefficientVector significantRemainder(const CoefficientVector& numerator,
   return remainder;
 }
 
-/// Counts the distinct real roots of a polynomial in any interval.
-class SturmSequence {
- public:
-  explicit SturmSequence(const CoefficientVector& polynomial) {
-    buildRemainderSequence(polynomial);
-    if (mMembers.back().degree() > 0) {
-      CoefficientVector squareFree;
-      CoefficientVector remainder;
-      CoefficientVector::divide(polynomial, mMembers.back(), squareFree, remainder);
-      buildRemainderSequence(squareFree);
-    }
-    // Each member is to be the negated remainder of the two before it.
-    for (size_t k = 2; k < mMembers.size(); ++k) {
-      if (k % 4 >= 2) mMembers[k].scale(-1);
-      if (keepsItsSign(mMembers[k])) mMembers.resize(k + 1);
-    }
+using Sequence = std::vector<CoefficientVector>;
+
+/// Euclid's algorithm: appends remainders up to the greatest common divisor of the first two.
+Sequence extendRemainderSequence(Sequence members) {
+  while (members.back().degree() > 0) {
+    CoefficientVector remainder = significantRemainder(members[members.size() - 2], members.back());
+    if (remainder.empty()) break;
+    members.push_back(std::move(remainder));
   }
+  return members;
+}
+
+/// A Sturm sequence may end with such a member. Asked only where a closed form answers.
+bool keepsItsSign(const CoefficientVector& member) {
+  return member.degree() <= 4 && !Polynomial(member).hasRealRoots();
+}
+
+/// The polynomial without repeated factors, its derivative, and then each time the negated
+/// remainder of the two members before.
+Sequence sturmSequence(const CoefficientVector& polynomial) {
+  Sequence members = extendRemainderSequence({polynomial, polynomial.derivative()});
+  if (members.back().degree() > 0) {
+    CoefficientVector squareFree;
+    CoefficientVector remainder;
+    CoefficientVector::divide(polynomial, members.back(), squareFree, remainder);
+    members = extendRemainderSequence({squareFree, squareFree.derivative()});
+  }
+  for (size_t k = 2; k < members.size(); ++k) {
+    if (k % 4 >= 2) members[k].scale(-1);
+    if (keepsItsSign(members[k])) members.resize(k + 1);
+  }
+  return members;
+}
+
+/// Finds the distinct real roots of a polynomial by counting them in ever smaller intervals.
+class SturmSearch {
+ public:
+  explicit SturmSearch(const CoefficientVector& polynomial) : mMembers(sturmSequence(polynomial)) {}
 
   /// The distinct roots in (low, high], ascending.
   Roots roots(double low, double high) const {
@@ -175,21 +196,6 @@ class SturmSequence {
   }
 
  private:
-  /// The sequence may end with such a member. Asked only where a closed form answers.
-  static bool keepsItsSign(const CoefficientVector& member) {
-    return member.degree() <= 4 && !Polynomial(member).hasRealRoots();
-  }
-
-  void buildRemainderSequence(const CoefficientVector& polynomial) {
-    mMembers = {polynomial, polynomial.derivative()};
-    while (mMembers.back().degree() > 0) {
-      CoefficientVector remainder =
-          significantRemainder(mMembers[mMembers.size() - 2], mMembers.back());
-      if (remainder.empty()) return;
-      mMembers.push_back(std::move(remainder));
-    }
-  }
-
   /// Falls by one as x reaches a root.
   int signChanges(double x) const {
     int count = 0;
@@ -224,13 +230,13 @@ class SturmSequence {
     }
   }
 
-  std::vector<CoefficientVector> mMembers;
+  Sequence mMembers;
 };
 
 Roots solveSturm(const CoefficientVector& a) {
   const double cauchyBound = a.maxAbsCoefficient(a.degree() - 1) / std::abs(a[a.degree()]) + 1;
   if (!std::isfinite(cauchyBound)) return {};
-  return SturmSequence(a).roots(-cauchyBound, cauchyBound);
+  return SturmSearch(a).roots(-cauchyBound, cauchyBound);
 }
 
 /// For degree 1 and above.

@@ -33,8 +33,11 @@ class CoefficientVector : public Vector<double> {
 };
 
 /// A polynomial with its real roots: in closed form up to degree 4, by Sturm's bisection above.
-/// Above degree 4 rounding may split a repeated root into close ones, or lose one of even order.
 /// The roots are cached, and changing a coefficient does not clear them.
+///
+/// Well separated roots are reliable; unpolished, those of a nearly symmetric quartic may have only
+/// eight digits. Rounding may split a repeated root into close ones or lose it, and above degree 4,
+/// rarely, simple roots along with it.
 class Polynomial : public CoefficientVector {
  public:
   using CoefficientVector::CoefficientVector;
