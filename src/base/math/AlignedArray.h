@@ -103,10 +103,10 @@ class AlignedArray {
   /// Value-initialises the first `count` elements, at most the capacity.
   void zero(int64_t count) { std::fill_n(mData, clampToCapacity(count), Value()); }
 
- protected:
   /// Empties the array; a borrowed block is left as it is.
   void freeData() { adopt(nullptr, 0); }
 
+ protected:
   void swap(AlignedArray& other) noexcept {
     std::swap(mOwned, other.mOwned);
     std::swap(mData, other.mData);

@@ -96,6 +96,9 @@ class Matrix : public AlignedArray<T> {
     generate([value](int, int) { return value; });
   }
 
+  /// Gives up the shape along with the block.
+  void freeData() { *this = Matrix(); }
+
   /// Ones on the diagonal and zeros elsewhere, in any shape.
   void setIdentity() {
     generate([](int r, int c) { return T(r == c ? 1 : 0); });

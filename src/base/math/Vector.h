@@ -76,6 +76,9 @@ class Vector : public AlignedArray<T> {
     return true;
   }
 
+  /// Gives up the size along with the block.
+  void freeData() { *this = Vector(); }
+
   void fill(const T& value) {
     for (int i = 0; i < mSize; ++i) (*this)[i] = value;
   }

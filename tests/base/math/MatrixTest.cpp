@@ -82,6 +82,16 @@ TEST(Matrix, ACopyOfAViewOwnsItsElements) {
   EXPECT_THAT(storage, ElementsAre(1, 2, 3, 4));
 }
 
+TEST(Matrix, FreeingTheDataLeavesNoShapeBehind) {
+  Matrix<int> m(2, 2, {1, 2, 3, 4});
+  Vector<int> row = m.rowView(1);
+  row.freeData();
+  EXPECT_TRUE(row.empty());
+  EXPECT_THAT(elements(m), ElementsAre(1, 2, 3, 4));
+  m.freeData();
+  EXPECT_TRUE(m.hasShape(0, 0) && m.data() == nullptr);
+}
+
 TEST(Matrix, ProductsSumInDoublePrecisionAndCheckTheirShapes) {
   const Matrix<float> a(2, 3, {1e8f, 1, -1e8f, 1, 2, 3});
   const Matrix<float> b(3, 2, {1, 0, 1, 2, 1, 0});
