@@ -199,7 +199,7 @@ void InscribedRectFinder::solve(const Vector<Point>& points, Rect& out) {
 }
 
 Rect InscribedRectFinder::search(const Vector<Point>& points) const {
-  const float longerSide = std::max(mBounds.size().width, mBounds.size().height);
+  const auto longerSide = static_cast<float>(mBounds.size().longerSide());
   const float factor = mScale > 0 ? 1 / (longerSide * mScale) : 1;
   const Polygon polygon = toGrid(points, factor);
   if (polygon.area() == 0) return {};

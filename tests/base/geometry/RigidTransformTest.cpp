@@ -94,7 +94,7 @@ std::array<RigidTransform, 4> inEveryForm(test::Random& random) {
   return forms;
 }
 
-/// Takes a copy, so that the original caches nothing.
+/// Takes a copy, so that the caller's transform caches nothing.
 Matrix4x4 poseOf(const RigidTransform& transform) { return RigidTransform(transform).toPose4x4(); }
 
 TEST(RigidTransform, AlgebraMatchesMatrixProductsInEveryPairOfForms) {
@@ -122,11 +122,11 @@ TEST(RigidTransform, SettingOneFormDropsTheOther) {
 
 TEST(RigidTransform, OnlyCopyGoesThroughTheQuaternion) {
   const Matrix3x3 zoom{2, 0, 0, 0, 2, 0, 0, 0, 1};
-  const auto original = RigidTransform::fromRotationTranslation(zoom, {1, 2, 3});
-  const RigidTransform rigid = RigidTransform::copy(original);
+  const auto source = RigidTransform::fromRotationTranslation(zoom, {1, 2, 3});
+  const RigidTransform rigid = RigidTransform::copy(source);
   EXPECT_EQ(rigid.rotation(), Matrix3x3::identity);
-  EXPECT_EQ(rigid.translation(), original.translation());
-  EXPECT_EQ(RigidTransform(original).rotation(), zoom);
+  EXPECT_EQ(rigid.translation(), source.translation());
+  EXPECT_EQ(RigidTransform(source).rotation(), zoom);
 }
 
 }  // namespace
