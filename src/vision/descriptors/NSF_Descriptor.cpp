@@ -23,15 +23,6 @@ uint32_t squaredDistance(DescriptorRef a, DescriptorRef b) {
   return static_cast<uint32_t>(sum);
 }
 
-/// `image` itself where it has an integral, so that the levels made for detection serve again.
-ImagePtr withLumaPlane(const ImagePtr& image) {
-  using namespace media;
-  const PixelFormat format = image->format();
-  const bool hasLuma = format == FORMAT_GRAY8 || format == FORMAT_YVU9 ||
-                       format == FORMAT_YUV420P || format == FORMAT_YUV420SP;
-  return hasLuma ? image : image->converted(FORMAT_GRAY8);
-}
-
 }  // namespace
 
 NSF_DescriptorBase::NSF_DescriptorBase(uint8_t code, bool estimateOrientation, uint32_t maxSide)
@@ -57,7 +48,7 @@ void NSF_DescriptorBase::setImage(ImagePtr newImage) {
   if (!image()) return;
 
   mLevel = image()->pyramidLevelsForArea(mMaxArea);
-  const ImagePtr luma = withLumaPlane(image());
+  const ImagePtr luma = image()->withLuma();
   mIntegral = integralAtLevel(luma ? *luma : *image());
   if (!mIntegral) return;
   const auto* sums = reinterpret_cast<const uint32_t*>(mIntegral->data());
