@@ -58,21 +58,16 @@ class PatchSampler {
 };
 
 /// What a cell, a sector or a ring contributes to the descriptor.
-struct Sums {
-  std::array<float, 4> parts{};
-
-  void add(const Sums& other) {
-    for (size_t i = 0; i < parts.size(); ++i) parts[i] += other.parts[i];
-  }
-};
+using Sums = float __attribute__((vector_size(4 * sizeof(float))));
 
 /// P+, Q+, |P-|, |Q-|.
 Sums splitBySign(float p, float q) {
-  return {{std::max(p, 0.0f), std::max(q, 0.0f), std::max(-p, 0.0f), std::max(-q, 0.0f)}};
+  const Sums both = {p, q, -p, -q};
+  return both > 0 ? both : Sums{};
 }
 
 Sums withMagnitudes(const Sample& sample) {
-  return {{sample.p, sample.q, std::abs(sample.p), std::abs(sample.q)}};
+  return Sums{sample.p, sample.q, std::abs(sample.p), std::abs(sample.q)};
 }
 
 /// Fills a kernel's output in order.
@@ -83,8 +78,8 @@ class ValueWriter {
 
   void append(const Sums& sums, float factor = 1) {
     float squares = 0;
-    for (const float part : sums.parts) {
-      const float value = factor * part;
+    for (int i = 0; i < 4; ++i) {
+      const float value = factor * sums[i];
       *mNext++ = value;
       squares += value * value;
     }
@@ -190,7 +185,7 @@ void sumSixteenCells(const PatchSampler& patch, ValueWriter out, Accumulator acc
   const auto grid = sampleLargeGrid<22>(patch);
   for (size_t row = 0; row < cellFactors.size(); ++row) {
     for (size_t column = 0; column < cellFactors.size(); ++column) {
-      std::array<Sums, kGroups> sums;
+      std::array<Sums, kGroups> sums{};
       visitCell(grid, cellWeights(), row, column, [&](const Sample& sample, float weight) {
         accumulate(sums, weight * sample.p, weight * sample.q);
       });
@@ -215,12 +210,12 @@ void kernel16(const HaarSampler& sampler, const Placement& placement, std::span<
   ValueWriter out(values, sumOfSquares);
   for (size_t row = 0; row < 2; ++row) {
     for (size_t column = 0; column < 2; ++column) {
-      Sums sums;
+      Sums sums{};
       float weightSum = 0;
       visitCell(grid, cellWeights(), row, column, [&](const Sample& sample, float weight) {
         if (!sample.usable) return;
         weightSum += weight;
-        sums.add(splitBySign(weight * sample.p, weight * sample.q));
+        sums += weight * splitBySign(sample.p, sample.q);
       });
       out.append(sums, weightSum > 0 ? reciprocal(weightSum) : 1);
     }
@@ -235,11 +230,11 @@ void kernel36(const HaarSampler& sampler, const Placement& placement, std::span<
   ValueWriter out(values, sumOfSquares);
   for (size_t row = 0; row < cellFactors.size(); ++row) {
     for (size_t column = 0; column < cellFactors.size(); ++column) {
-      Sums sums;
+      Sums sums{};
       visitCell(grid, weights, row, column, [&sums](const Sample& sample, float weight) {
         // The second axis deliberately stays 0: stored values of this code have that layout.
         const float p = weight * sample.p;
-        sums.add({{std::max(p, 0.0f), 0, std::min(p, 0.0f), 0}});
+        sums += Sums{std::max(p, 0.0f), 0, std::min(p, 0.0f), 0};
       });
       out.append(sums, cellFactors[row][column]);
     }
@@ -249,15 +244,15 @@ void kernel36(const HaarSampler& sampler, const Placement& placement, std::span<
 void kernel64(const HaarSampler& sampler, const Placement& placement, std::span<float> values,
               float& sumOfSquares) {
   sumSixteenCells<1>({sampler, placement}, {values, sumOfSquares},
-                     [](auto& sums, float p, float q) { sums[0].add(splitBySign(p, q)); });
+                     [](auto& sums, float p, float q) { sums[0] += splitBySign(p, q); });
 }
 
 void kernel128(const HaarSampler& sampler, const Placement& placement, std::span<float> values,
                float& sumOfSquares) {
   sumSixteenCells<2>({sampler, placement}, {values, sumOfSquares},
                      [](auto& sums, float p, float q) {
-                       sums[q < 0 ? 0 : 1].add(splitBySign(p, 0));
-                       sums[p < 0 ? 0 : 1].add(splitBySign(0, q));
+                       sums[q < 0 ? 0 : 1] += splitBySign(p, 0);
+                       sums[p < 0 ? 0 : 1] += splitBySign(0, q);
                      });
 }
 
@@ -266,16 +261,16 @@ void kernel144(const HaarSampler& sampler, const Placement& placement, std::span
   const PatchSampler patch(sampler, placement);
   ValueWriter out(values, sumOfSquares);
   for (int sector = 0; sector < kSectorCount; ++sector) {
-    Sums sectorSums;
+    Sums sectorSums{};
     for (int ring = 1; ring <= kRingCount; ++ring) {
       const float radius = static_cast<float>(ring) * placement.scale;
-      Sums ringSums;
+      Sums ringSums{};
       for (int index = sector * ring; index < (sector + 1) * ring; ++index) {
         const float angle = ringAngle(ring, index) + placement.angle;
-        ringSums.add(withMagnitudes(patch.at(
-            {roundHalfUp(std::cos(angle) * radius), roundHalfUp(std::sin(angle) * radius)})));
+        ringSums += withMagnitudes(patch.at(
+            {roundHalfUp(std::cos(angle) * radius), roundHalfUp(std::sin(angle) * radius)}));
       }
-      sectorSums.add(ringSums);
+      sectorSums += ringSums;
     }
     out.append(sectorSums);
   }
@@ -287,7 +282,7 @@ void kernel152(const HaarSampler& sampler, const Placement& placement, std::span
   ValueWriter out(values, sumOfSquares);
   for (int ring = 1; ring <= kRingCount; ++ring) {
     const auto steps = static_cast<float>(ring);
-    Sums sums;
+    Sums sums{};
     for (int index = 0; index < kSectorCount * ring; ++index) {
       const float angle = ringAngle(ring, index);
       const float stepX = placement.scale * std::cos(angle);
@@ -295,7 +290,7 @@ void kernel152(const HaarSampler& sampler, const Placement& placement, std::span
       const Offset offset = {roundHalfUp(steps * stepX), roundHalfUp(steps * stepY)};
       // The axis is the radius mirrored in x, not the radius, so the sums change as the image
       // turns. Deliberately kept: stored values of this code depend on it.
-      sums.add(withMagnitudes(patch.along(offset, stepX, -stepY)));
+      sums += withMagnitudes(patch.along(offset, stepX, -stepY));
     }
     out.append(sums);
   }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
+#include <numeric>
 
 #include "base/geometry/Point.h"
+#include "base/math/scalar.h"
 #include "base/math/smallVectors.h"
 
 namespace vopa::nsf {
@@ -36,57 +36,62 @@ struct Disc {
   }
 };
 
-/// Sums gradients by direction first. That fixes the order of rounding, and with it the last digit
-/// of the stored orientation.
-class GradientSum {
- public:
-  void add(HaarResponse response, float weight) {
-    Vector2f& bin = mBins[binOf(response)];
-    bin.x = std::fma(weight, static_cast<float>(response.gx), bin.x);
-    bin.y = std::fma(weight, static_cast<float>(response.gy), bin.y);
+template <class T>
+using PerOffset = std::array<T, Disc::kCount>;
+
+constexpr int kBinsPerOctant = 16;
+constexpr int kBinCount = 8 * kBinsPerOctant;
+
+/// Zero where the wavelet leaves the image.
+PerOffset<HaarResponse> sampleDisc(const Disc& disc, const HaarSampler& sampler, float x, float y,
+                                   int step) {
+  PerOffset<HaarResponse> responses;
+  for (int i = 0; i < Disc::kCount; ++i) {
+    const int column = static_cast<int>(static_cast<float>(disc.discOffsets[i].x * step) + x);
+    const int row = static_cast<int>(static_cast<float>(disc.discOffsets[i].y * step) + y);
+    if (sampler.isUsable(column, row, 2 * step)) responses[i] = sampler.at(column, row, 2 * step);
   }
+  return responses;
+}
 
-  std::optional<float> direction() const {
-    const auto isZero = [](const Vector2f& bin) { return bin.x == 0 && bin.y == 0; };
-    if (std::all_of(mBins.begin(), mBins.end(), isZero)) return std::nullopt;
-    Vector2f total;
-    for (const Vector2f& bin : mBins) total += bin;
-    return std::atan2(total.y, total.x);
+/// By a pseudo-angle that starts at 45 degrees and grows by 1 per octant; it can round up to 8.
+/// Selections in place of branches, which would be taken at random, let the caller vectorise.
+int binOf(HaarResponse response) {
+  const auto gx = static_cast<float>(response.gx);
+  const auto gy = static_cast<float>(response.gy);
+  const bool isShallow = absDiff(response.gy, 0) < absDiff(response.gx, 0);
+  const float larger = isShallow ? gx : gy;
+  const float slope = (isShallow ? gy : -gx) / (larger == 0 ? 1 : larger);
+  const float octants = slope + (isShallow ? 3.0f : 1.0f) + (response.gx > response.gy ? 4.0f : 0);
+  return std::min(static_cast<int>(octants * kBinsPerOctant), kBinCount - 1);
+}
+
+/// Summing by direction first fixes the order of rounding, and with it the last digit of the stored
+/// orientation.
+std::array<Vector2f, kBinCount> sumByDirection(const PerOffset<HaarResponse>& responses,
+                                               const PerOffset<float>& weights) {
+  PerOffset<int> indices;
+  std::transform(responses.begin(), responses.end(), indices.begin(), binOf);
+  std::array<Vector2f, kBinCount> bins;
+  for (int i = 0; i < Disc::kCount; ++i) {
+    Vector2f& bin = bins[indices[i]];
+    bin.x = std::fma(weights[i], static_cast<float>(responses[i].gx), bin.x);
+    bin.y = std::fma(weights[i], static_cast<float>(responses[i].gy), bin.y);
   }
-
- private:
-  static constexpr int kBinsPerOctant = 16;
-  static constexpr int kBinCount = 8 * kBinsPerOctant;
-
-  /// By a pseudo-angle that starts at 45 degrees and grows by 1 per octant; it can round up to 8.
-  static int binOf(HaarResponse response) {
-    const auto gx = static_cast<float>(response.gx);
-    const auto gy = static_cast<float>(response.gy);
-    const bool isShallow = std::abs(int64_t{response.gy}) < std::abs(int64_t{response.gx});
-    float octants = isShallow ? gy / gx + 3 : 1 - gx / gy;
-    if (response.gx > response.gy) octants += 4;
-    return std::min(static_cast<int>(octants * kBinsPerOctant), kBinCount - 1);
-  }
-
-  std::array<Vector2f, kBinCount> mBins{};
-};
+  return bins;
+}
 
 }  // namespace
 
 std::optional<float> estimateOrientation(const HaarSampler& sampler, float x, float y, int step) {
   static const Disc disc;
-  const int halfSize = 2 * step;
-  if (2 * halfSize > std::min(sampler.width(), sampler.height())) return std::nullopt;
+  if (4 * step > std::min(sampler.width(), sampler.height())) return std::nullopt;
 
-  GradientSum sum;
-  for (int i = 0; i < Disc::kCount; ++i) {
-    const int column = static_cast<int>(static_cast<float>(disc.discOffsets[i].x * step) + x);
-    const int row = static_cast<int>(static_cast<float>(disc.discOffsets[i].y * step) + y);
-    if (!sampler.isUsable(column, row, halfSize)) continue;
-    const HaarResponse response = sampler.at(column, row, halfSize);
-    if (response.gx != 0 || response.gy != 0) sum.add(response, disc.discWeights[i]);
-  }
-  return sum.direction();
+  const auto bins = sumByDirection(sampleDisc(disc, sampler, x, y, step), disc.discWeights);
+  const auto isZero = [](const Vector2f& bin) { return bin == Vector2f{}; };
+  if (std::all_of(bins.begin(), bins.end(), isZero)) return std::nullopt;
+  const Vector2f total = std::accumulate(bins.begin(), bins.end(), Vector2f{});
+  return std::atan2(total.y, total.x);
 }
 
 }  // namespace vopa::nsf
