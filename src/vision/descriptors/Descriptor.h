@@ -22,9 +22,6 @@ class Descriptor {
  public:
   /// The kind() of values that are points of a Euclidean space, which kd-forests can index.
   static constexpr uint32_t kEuclideanKind = 3;
-  /// The values of elementType().
-  static constexpr uint32_t kByteElements = 1;
-  static constexpr uint32_t kFloatElements = 3;
 
   Descriptor() = default;
   Descriptor(const Descriptor&) = delete;
@@ -40,7 +37,7 @@ class Descriptor {
   virtual uint32_t byteSize() const = 0;
   virtual uint32_t length() const = 0;
   virtual uint32_t kind() const = 0;
-  virtual uint32_t elementType() const = 0;
+  virtual ElementType elementType() const = 0;
 
   /// Null if there is none for this length.
   virtual DistanceFunction distanceFunction() const = 0;

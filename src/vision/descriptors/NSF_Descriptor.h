@@ -63,7 +63,7 @@ class NSF_Descriptor final : public NSF_DescriptorBase {
       : NSF_DescriptorBase(code, estimateOrientation, maxSide) {}
 
   uint32_t byteSize() const override { return length(); }
-  uint32_t elementType() const override { return kByteElements; }
+  ElementType elementType() const override { return ElementType::kByte; }
   DistanceFunction distanceFunction() const override;
   uint32_t earlyAcceptDistance() const override { return nsfEarlyAcceptDistance; }
   uint32_t maxMatchDistance() const override { return nsfMaxMatchDistance; }
