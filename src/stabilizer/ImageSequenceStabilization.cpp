@@ -7,6 +7,7 @@
 #include "stabilizer/smoothers/GroupNearestOptimizer.h"
 #include "stabilizer/smoothers/MarkovChainOptimizer.h"
 #include "stabilizer/smoothers/simpleSmoothers.h"
+#include "vision/localization/FeatureBasedPredictor.h"
 #include "vision/motion/GridPredictor.h"
 #include "vision/motion/PhaseCorrelator.h"
 
@@ -19,13 +20,19 @@ constexpr float kLeastConfidence = 0.05f;
 /// The motion is measured on a region and on its surroundings.
 constexpr float kRegionGrowth = 1.5f;
 
+constexpr uint32_t kMaxKeypoints = 600;
+constexpr float kInlierThreshold = 1e-8f;
+constexpr float kMinInlierRatio = 0;
+
 std::unique_ptr<Predictor> makePredictor(TransformationType type) {
   switch (type) {
     case TransformationType::kPhaseCorrelationGrid:
       return std::make_unique<GridPredictor>(&kPhaseCorrelationGrid);
     case TransformationType::kMutualInformationGrid:
       return std::make_unique<GridPredictor>(&kMutualInformationGrid);
-    case TransformationType::kFeatureBased:  // TODO: FeatureBasedPredictor(600, true, 0, 1e-8f).
+    case TransformationType::kFeatureBased:
+      return std::make_unique<FeatureBasedPredictor>(kMaxKeypoints, /*useBearingPose=*/true,
+                                                     kMinInlierRatio, kInlierThreshold);
     default:
       return std::make_unique<PhaseCorrelator>(kPhaseCorrelatorWorkingSize);
   }
