@@ -50,7 +50,8 @@ class InvariantFAST_Detector final : public FastDetector {
   void updateThresholdFromKeypoints(std::span<const Keypoint> keypoints, uint32_t wanted);
 
   /// The finest first, as far as they have room for a corner. A region of interest is deliberately
-  /// taken in each layer's own pixels: callers that want the image's use a status other than 0.
+  /// taken in each layer's own pixels, and so cut to the smallest: it is meant for the detection in
+  /// one level.
   std::vector<PyramidLayer> buildLayers(const Image* image);
 
  private:

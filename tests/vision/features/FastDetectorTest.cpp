@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <set>
 
 #include "support/Images.h"
 #include "vision/features/pictures.h"
@@ -134,14 +134,18 @@ TEST(FastDetector, GridKeepsCornersWhereTheImageIsFaint) {
   const ImagePtr image = sceneImage(scene());
   uint8_t* pixels = image->writableData();
   for (int i = 0; i < 240 * 90; ++i) pixels[i] = 112 + pixels[i] / 8;
-  const auto faintOnes = [&](int32_t gridCells) {
+  const auto topCellsWithKeypoints = [&](int32_t gridCells) {
     FastDetector detector({.gridCells = gridCells, .initialThreshold = 2});
     const std::vector<Keypoint> keypoints = detectIn(image, detector, 48);
     EXPECT_LE(keypoints.size(), 48u);
-    return std::count_if(keypoints.begin(), keypoints.end(), [](auto& k) { return k.y < 85; });
+    std::set<int> columns;
+    for (const Keypoint& keypoint : keypoints) {
+      if (keypoint.y < 60) columns.insert(keypoint.x / 60);
+    }
+    return columns.size();
   };
-  EXPECT_EQ(faintOnes(0), 0);
-  EXPECT_GT(faintOnes(60), 15);
+  EXPECT_EQ(topCellsWithKeypoints(0), 0u);
+  EXPECT_EQ(topCellsWithKeypoints(60), 4u);
 }
 
 TEST(FastDetector, RanksByShiTomasiScoreWhateverTheGrid) {
