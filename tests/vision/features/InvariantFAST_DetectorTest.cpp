@@ -233,26 +233,22 @@ TEST(InvariantFAST, LayerWalkGivesInputPixelsWhateverTheFirstLayer) {
   EXPECT_EQ(detector.detectInImage(image->level(3).get(), whole, 0), 0) << "a single layer";
 }
 
-TEST(InvariantFAST, LayerWalkAveragesAnglesTheShortWayRound) {
-  // Wedges whose bright side faces left, a little above or below the angle's wrap.
-  InvariantFAST_Detector detector({.mode = FastSuppression::kCluster}, {.topWidth = 20});
-  Random random(1);
-  size_t seen = 0;
-  for (int i = 0; i < 20; ++i) {
-    const ImagePtr image = flatImage(100, 100, 200);
-    const Point tip = {random.integer(40, 50), random.integer(45, 55)};
-    for (int d = 0; d < 50; ++d) {
-      paint(*image, {tip.x + d, tip.y - d * 2 / 3, tip.x + d + 1, tip.y + d * 2 / 3 + 1}, 40);
+TEST(InvariantFAST, LayerWalkAveragesAnglesTheShortWayRoundUntilTheyDisagree) {
+  const auto walkRamps = [](std::initializer_list<Point> slopes) {
+    std::vector<PyramidLayer> layers;
+    for (const Point slope : slopes) {
+      PyramidLayer& layer = layers.emplace_back();
+      layer.image = flatImage(7, 7, 0);
+      uint8_t* pixels = layer.image->writableData();
+      for (int i = 0; i < 49; ++i) pixels[i] = 128 + slope.x * (i % 7 - 3) + slope.y * (i / 7 - 3);
+      layer.region = {{pixels, 7, 7, 7}, {}, fastCircleOffsets(7)};
     }
-    std::vector<Keypoint> keypoints;
-    detector.detectInImage(image.get(), keypoints, 0);
-    for (const Keypoint& keypoint : keypoints) {
-      if (std::hypot(keypoint.x - tip.x, keypoint.y - tip.y) > 4) continue;
-      EXPECT_GT(std::abs(keypoint.orientation), orientationCode(kPi - 0.6f));
-      ++seen;
-    }
-  }
-  EXPECT_GE(seen, 10u);
+    return walkLayers(FastKernel(9), layers, {3, 3, 20});
+  };
+  const float mean = kPi - (std::atan(0.3f) - std::atan(0.1f)) / 2;
+  EXPECT_NEAR(walkRamps({{-10, 3}, {-10, -1}}).value().orientation, mean, 1e-4);
+  EXPECT_NEAR(walkRamps({{-10, -3}, {-10, 1}, {0, 10}, {-10, 1}}).value().orientation, -mean, 1e-4);
+  EXPECT_FALSE(walkRamps({{10, 0}, {10, 6}}));
 }
 
 TEST(InvariantFAST, UpdatesItsThresholdFromKeypoints) {
@@ -277,7 +273,7 @@ TEST(InvariantFAST, ReadsEveryFormatAsGray) {
   InvariantFAST_Detector detector(kRanked, kReduced);
   const Scene small(320, 240, 2);
   for (const auto format :
-       {media::FORMAT_RGBA32, media::FORMAT_RGB24, media::FORMAT_YUV2, media::FORMAT_YUV420P}) {
+       {media::FORMAT_RGBA32, media::FORMAT_RGB24, media::FORMAT_BGRA32, media::FORMAT_YUV420P}) {
     const ImagePtr image = sceneImage(small, {}, format);
     const ImagePtr gray = image->converted(media::FORMAT_GRAY8)->clone();
     const std::vector<Point> positions = positionsOf(detectIn(image, detector, 300));
