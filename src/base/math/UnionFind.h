@@ -19,8 +19,11 @@ class UnionFind {
   /// The root of an element's set. An index out of range comes back unchanged.
   int find(int element) {
     if (!contains(element)) return element;
-    // Starting one step up treats a root and its children alike, which spares a hard branch.
-    int root = mParent[element];
+    // Nearly every element is within two steps of its root. Taking both blindly spares branches
+    // that cannot be predicted.
+    int root = mParent[mParent[element]];
+    if (mParent[root] == root) return mParent[element] = root;
+
     while (mParent[root] != root) root = mParent[root];
     while (mParent[element] != root) element = std::exchange(mParent[element], root);
     return root;
