@@ -30,6 +30,7 @@ ImagePtr workingImage(const Image& frame, float scale) {
                           saturateCast<int>(static_cast<float>(image.height()) * scale),
                           AspectMode::kExact, INTERPOLATION_NEAREST);
   };
+  // Deliberately as they are, also ARGB32, whose blue then goes unseen in the top byte.
   if (isFormatInFamily(FAMILY_RGB32, frame.format())) {
     if (ImagePtr small = shrink(frame)) return small;
   }
