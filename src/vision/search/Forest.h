@@ -60,8 +60,8 @@ class Forest {
   /// is meant for a component that holds nothing yet.
   ///
   /// Logs and returns false when ids are left out: all of them for an unknown component, a slot
-  /// beyond 32 bits or an id too large for the forest; and one without a descriptor when it would
-  /// have to be sorted into a built kd-tree.
+  /// beyond 32 bits, an id too large for the forest or a pool that is full; and one without a
+  /// descriptor when it would have to be sorted into a built kd-tree.
   [[nodiscard]] virtual bool add(std::span<uint32_t> ids, uint32_t component, uint32_t group,
                                  uint8_t buildDepth, uint8_t length) = 0;
   /// Removes the group's ids from `firstId` up to, not including, `endId`.
