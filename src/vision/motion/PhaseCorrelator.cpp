@@ -53,6 +53,8 @@ PhaseCorrelator::PhaseCorrelator(uint32_t workingSize)
 PhaseCorrelator::~PhaseCorrelator() = default;
 
 bool PhaseCorrelator::setSize(const Size& size) {
+  // Until the new size is accepted there is none: the old one would scale translations wrongly.
+  std::unique_ptr<WindowCorrelator> correlator = std::move(mCorrelator);
   if (mWorkingSize == 0) return false;
   const unsigned reduction = std::min(size.width, size.height) / mWorkingSize;
   const int level = static_cast<int>(std::bit_width(reduction / 2));
@@ -60,11 +62,11 @@ bool PhaseCorrelator::setSize(const Size& size) {
       {std::min(size.width >> level, mWorkingSize), std::min(size.height >> level, mWorkingSize)});
   if (!window) return false;
 
-  if (!mCorrelator || mCorrelator->size() != *window) {
-    auto correlator = std::make_unique<WindowCorrelator>(*window);
+  if (!correlator || correlator->size() != *window) {
+    correlator = std::make_unique<WindowCorrelator>(*window);
     if (!correlator->isReady()) return false;
-    mCorrelator = std::move(correlator);
   }
+  mCorrelator = std::move(correlator);
   mImageSize = size;
   mLevel = level;
   return true;

@@ -26,8 +26,8 @@ class PhaseCorrelator final : public Predictor {
 
   const char* name() const override { return "Phase Correlator"; }
 
-  /// False, and nothing changes, when that size leaves a window of at most 25 pixels. Predictions
-  /// fail until a size has been accepted.
+  /// False when that size leaves a window of at most 25 pixels, or memory runs out. Predictions
+  /// fail before the first accepted size, and after a refused one until the next is accepted.
   bool setSize(const Size& size) override;
 
   /// Also takes two images of another size than the announced one, if the window fits into them.
@@ -54,7 +54,7 @@ class PhaseCorrelator final : public Predictor {
   Size mImageSize;
   /// The pyramid level at which images of mImageSize are correlated.
   int mLevel = 0;
-  /// Null until a size has been accepted.
+  /// Null unless the last size was accepted.
   std::unique_ptr<WindowCorrelator> mCorrelator;
 };
 

@@ -129,6 +129,8 @@ TEST(PhaseCorrelator, FailsOnUniformImages) {
 TEST(PhaseCorrelator, RefusesWhatItCannotTransform) {
   const ImagePtr image = sceneImage(Scene(64, 64, 5));
   PhaseCorrelator correlator(640);
+  EXPECT_FALSE(correlator.predict(image.get(), image.get()));
+  ASSERT_TRUE(correlator.setSize({64, 64}));
   for (const Size size : {Size(0, 0), Size(1, 100), Size(100, 0), Size(7, 7), Size(7, 7)}) {
     EXPECT_FALSE(correlator.setSize(size)) << size.width << " x " << size.height;
     EXPECT_FALSE(correlator.predict(image.get(), image.get()));
