@@ -129,11 +129,20 @@ uint32_t Homography::fitNormalised(std::vector<bool>& inlierMask,
 
   const ScopedCorrespondences borrowed(*this, normalised);
   const Matrix3x3 modelOnEntry = mModel;
-  adoptModel(from.inverse() * modelOnEntry * to.matrix());
-  const uint32_t count = fitAndRefit(inlierMask, qualities, method);
-  adoptModel(count > 0 ? from.matrix() * mModel * to.inverse() : modelOnEntry);
-  saveBestModel();
-  return count;
+  // However the fit ends, the next estimate must not start from a normalised model.
+  const auto leaveWith = [this](const Matrix3x3& model) {
+    adoptModel(model);
+    saveBestModel();
+  };
+  try {
+    adoptModel(from.inverse() * modelOnEntry * to.matrix());
+    const uint32_t count = fitAndRefit(inlierMask, qualities, method);
+    leaveWith(count > 0 ? from.matrix() * mModel * to.inverse() : modelOnEntry);
+    return count;
+  } catch (...) {
+    leaveWith(modelOnEntry);
+    throw;
+  }
 }
 
 std::optional<Matrix3x3> Homography::fitFourPoints(std::span<const uint32_t> indices) const {

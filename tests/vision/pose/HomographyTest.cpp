@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "plantedMotion.h"
 #include "vision/pose/homographyDecomposition.h"
 
@@ -87,6 +89,18 @@ TEST(Homography, AFailedNormalisedEstimateLeavesTheModelAsItWas) {
   homography.setModel(kMotion);
   const Matrix3x3 before = homography.model();
   EXPECT_EQ(estimateOn(homography, records), 0u);
+  EXPECT_EQ(homography.model(), before);
+}
+
+TEST(Homography, RunningOutOfMemoryInANormalisedEstimateLeavesTheModelAsItWas) {
+  struct OutOfMemory : Homography {
+    using Homography::Homography;
+    bool fitSample(std::span<const uint32_t>) override { throw std::bad_alloc(); }
+  } homography(true);
+  homography.setModel(kMotion);
+  const Matrix3x3 before = homography.model();
+  Random random(3);
+  EXPECT_THROW(estimateOn(homography, observeRandomPoints(random, 20, kMotion)), std::bad_alloc);
   EXPECT_EQ(homography.model(), before);
 }
 
