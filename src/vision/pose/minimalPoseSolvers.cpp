@@ -16,8 +16,10 @@ constexpr float kNegligible = 1e-6f;
 /// Ascending. When polishing confirms none, as for a double root, these are the unpolished ones.
 std::vector<double> polishedRoots(Polynomial polynomial) {
   polynomial.realRoots(true);
-  const std::span<const double> roots = polynomial.roots().span();
-  return {roots.begin(), roots.end()};
+  const std::span<const double> found = polynomial.roots().span();
+  std::vector<double> roots(found.begin(), found.end());
+  std::sort(roots.begin(), roots.end());
+  return roots;
 }
 
 Matrix3x3 unitRows(const Vector3f& a, const Vector3f& b, const Vector3f& c) {
