@@ -80,4 +80,8 @@ bool Matrix3x3::svd(Matrix3x3& vt, Vector3f& s, Matrix3x3& ut) const {
   return true;
 }
 
+float rollOf(const Matrix3x3& transform) {
+  return std::atan2(transform(0, 1) - transform(1, 0), transform(0, 0) + transform(1, 1));
+}
+
 }  // namespace vopa

@@ -89,6 +89,10 @@ constexpr Matrix3x3 operator-(Matrix3x3 a, const Matrix3x3& b) {
   return a;
 }
 
+/// How far `transform` turns the x axis towards the y axis, in radians. Where it also shears, the
+/// angle of the nearest rotation.
+float rollOf(const Matrix3x3& transform);
+
 constexpr Vector2f Matrix3x3::map(const Vector2f& point) const {
   return (homogeneous(point) * *this).dehomogenized();
 }

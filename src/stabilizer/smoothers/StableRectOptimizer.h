@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,11 +30,6 @@ struct SmoothingRecord {
     shiftY = shift.y;
   }
 };
-
-/// How far `transform` turns the x axis towards the y axis, in radians.
-inline float rollOf(const Matrix3x3& transform) {
-  return std::atan2(transform[1] - transform[3], transform[0] + transform[4]);
-}
 
 /// The aspect of crops that may have any shape.
 inline constexpr float kFreeAspect = -1;

@@ -25,7 +25,7 @@ MutualInfoPredictor::MutualInfoPredictor(uint16_t workingSize, int16_t pyramidLe
 bool MutualInfoPredictor::predict(const Image* a, const Image* b) {
   mValid = false;
   mConfidence = 0;
-  if (!a || !b || !a->data() || !b->data()) return false;
+  if (!hasPixels(a) || !hasPixels(b)) return false;
   if (a->size() != b->size()) {
     VOPA_LOG_ERROR("Different size images\n");
     return false;

@@ -23,8 +23,6 @@ constexpr float kWorstMetricAtRest = 0.01f;
 /// The function name on the messages about an image that yields no spectrum.
 constexpr const char* kSpectrum = "spectrum";
 
-bool hasPixels(const Image* image) { return image && image->data(); }
-
 /// The coarsest level of `image` that `window` fits into; negative when not even the finest is.
 int coarsestLevelHolding(Size window, const Image& image) {
   return std::min(image.pyramidLevels(window.width - 1, -1),

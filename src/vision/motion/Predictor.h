@@ -52,6 +52,8 @@ class Predictor {
  protected:
   Predictor() = default;
 
+  static bool hasPixels(const Image* image) { return image && image->data(); }
+
   /// A motion by (`x`, `y`) in the image plane, without rotation.
   static RigidTransform pureTranslation(float x, float y);
 

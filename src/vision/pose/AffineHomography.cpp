@@ -113,9 +113,7 @@ std::optional<Matrix3x3> AffineHomography::fitNormalEquations(
 }
 
 void AffineHomography::measureModel() {
-  const Matrix3x3& affine = model();
-  setScaleAndAngle(std::sqrt(areaRatio(affine)),
-                   std::atan2(affine(0, 1) - affine(1, 0), affine(0, 0) + affine(1, 1)));
+  setScaleAndAngle(std::sqrt(areaRatio(model())), rollOf(model()));
 }
 
 }  // namespace vopa
