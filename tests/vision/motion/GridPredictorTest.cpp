@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support/Images.h"
 #include "support/LogCapture.h"
 #include "support/Random.h"
+#include "vision/motion/MutualInfoPredictor.h"
 #include "vision/motion/shifts.h"
 
 namespace vopa {
@@ -99,6 +102,48 @@ TEST(GridPredictor, NeedsThreeCellsAndAQuarterOfTheGrid) {
     GridPredictor predictor(&settings);
     ASSERT_TRUE(predictor.setSize(size));
     EXPECT_EQ(predictor.predict(image.get(), image.get()), c.succeeds) << c.texturedCells;
+  }
+}
+
+TEST(GridPredictor, HasNoConfidenceWhenEveryCellIsOnlyJustReliable) {
+  // The four cells are alike and equally far from the centre, so each weighs exactly the mean.
+  const std::vector<uint8_t> tile = Scene(32, 32, 7).gray();
+  std::vector<uint8_t> tiled(size_t{64} * 64);
+  for (size_t i = 0; i < tiled.size(); ++i) tiled[i] = tile[i / 64 % 32 * 32 + i % 32];
+  const ImagePtr cell = test::grayImage(tile, {32, 32});
+  const ImagePtr image = test::grayImage(tiled, {64, 64});
+
+  GridPredictorSettings settings = kMutualInformationGrid;
+  MutualInfoPredictor cellPredictor(settings.subSize, settings.subLevel, settings.subSearchRange);
+  ASSERT_TRUE(cellPredictor.predict(cell.get(), cell.get()));
+  settings.gridSize = 2;
+  settings.minReliability = cellPredictor.confidence() * std::exp(-1.1f / 4);
+  settings.minRetryConfidence = 100;
+
+  GridPredictor predictor(&settings);
+  ASSERT_TRUE(predictor.setSize(image->size()));
+  EXPECT_FALSE(predictor.predict(image.get(), image.get()));
+  EXPECT_EQ(predictor.confidence(), 0);
+}
+
+TEST(GridPredictor, StartsFromNoShiftWhenTheWholeImageIsUnsure) {
+  const Size size(128, 96);
+  // One white pixel in ten carries about 0.3 nats; one in two carries 0.7.
+  for (const auto& [oneIn, start] : {std::pair{10, "(0,0)"}, {2, "(8,0)"}}) {
+    std::vector<uint8_t> pixels = test::Random(8).bytes(size_t{size.width} * size.height + 8);
+    for (uint8_t& value : pixels) value = value % oneIn == 0 ? 255 : 0;
+    const ImagePtr a = test::grayImage({pixels.begin() + 8, pixels.end()}, size);
+    const ImagePtr b = test::grayImage(pixels, size);
+    GridPredictorSettings settings = kMutualInformationGrid;
+    settings.mainLevel = 0;
+    settings.mainSearchRange = 0.07f;
+    settings.subLevel = 0;
+    settings.subSearchRange = 0.45f;
+
+    GridPredictor predictor(&settings);
+    const test::LogCapture log;
+    ASSERT_TRUE(predictor.setSize(size) && predictor.predict(a.get(), b.get()));
+    EXPECT_TRUE(log.contains(std::string("Translation: ") + start));
   }
 }
 

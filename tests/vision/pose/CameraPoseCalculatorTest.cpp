@@ -64,6 +64,24 @@ TEST(CameraPoseCalculator, VisitsTheThreePointCandidatesLastFirst) {
   EXPECT_EQ(calculator.pose(), Matrix4x4::identity);
 }
 
+TEST(CameraPoseCalculator, HandsItsPriorsToTheMinimalSolvers) {
+  const Records records{observe({-0.4f, -0.3f, 1}, kMotion), observe({0.4f, -0.3f, 1}, kMotion),
+                        observe({0, 0.4f, 1}, kMotion)};
+  CameraPoseCalculator calculator;
+  calculator.setCorrespondences(records);
+  calculator.setPriorDirections({0, 0, 1}, kMotion.rotation().row(2));
+  ASSERT_TRUE(calculator.fitSample(Indices{0, 1}));
+  EXPECT_LT(maxDifference(calculator.pose(), kMotion), 1e-4);
+
+  Matrix4x4 prior = kMotion;
+  prior(3, 0) += 0.1f;
+  calculator.setModel(prior);
+  for (const auto& [distance, fits] : {std::pair{0.11f, true}, {0.09f, false}, {-0.09f, false}}) {
+    calculator.setMaxTranslation(distance);
+    EXPECT_EQ(calculator.fitSample(Indices{0, 1, 2}), fits) << distance;
+  }
+}
+
 TEST(CameraPoseCalculator, KeepsARefitOnlyIfItLosesNoInliers) {
   Random random(4);
   const Records records = observeRandomPoints(random, 20, kMotion);

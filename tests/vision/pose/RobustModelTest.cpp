@@ -171,6 +171,20 @@ TEST(RobustModel, ProsacStopsSoonerWhenTheBestPointsAreRichInInliers) {
   EXPECT_THAT(model.samples[0], UnorderedElementsAre(0, 1));
 }
 
+TEST(RobustModel, ProsacIgnoresBestPointsThatAreRichOnlyByChance) {
+  // Chance gives a wrong model up to 6 inliers among 120 points, so the trials follow from the
+  // ratios 6 / 400 and 7 / 120.
+  for (const auto& [inliers, fits] : {std::pair{6, 305u}, {7, 77u}}) {
+    std::vector<float> data = zerosThenScatter(inliers - 1, 400);
+    data[119] = 0;
+    MeanModel model(1, data);
+    model.value = 0;
+    model.fits = false;
+    EXPECT_TRUE(model.run(RobustMethod::kProsac, ascending(400)));
+    EXPECT_EQ(model.samples.size(), fits);
+  }
+}
+
 TEST(RobustModel, WeightedProsacInflatesResidualsOfQualitiesAboveAMillion) {
   for (const auto& [quality, isInlier] : {std::pair{1'000'000, true}, {4'000'000, false}}) {
     MeanModel model(2, {0, 0, 0.6f, 50});
