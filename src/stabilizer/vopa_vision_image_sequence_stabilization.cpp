@@ -86,10 +86,15 @@ struct StabilizerHandle {
   }
 
   JniImagePtr getStableImage(const JniImage& frame) {
-    Quadrangle crop;
-    if (!takeAcceptedFlag() || !takeNextCrop(crop)) return nullptr;
+    if (!takeAcceptedFlag()) return nullptr;
+    // Moved on first, so that an exception costs this frame and does not shift the later ones.
+    const uint32_t index = mNextImageIndex++;
     const ImagePtr source = wrapFrame(frame, __func__);
-    if (!source) return nullptr;
+    Quadrangle crop;
+    if (!source || !mEngine.getStableRectangle(index, crop)) {
+      mNextImageIndex = index;
+      return nullptr;
+    }
     const std::optional<Matrix3x3> frameToOutput =
         cropToOutput(crop, source->size(), mOutputSize, mFixedAspect);
     if (!frameToOutput) return nullptr;
@@ -158,13 +163,6 @@ struct StabilizerHandle {
     const bool accepted = mAcceptedFlags.front();
     mAcceptedFlags.pop_front();
     return accepted;
-  }
-
-  bool takeNextCrop(Quadrangle& crop) {
-    // Moved on first, so that an exception costs this frame and does not shift the later ones.
-    if (mEngine.getStableRectangle(mNextImageIndex++, crop)) return true;
-    --mNextImageIndex;
-    return false;
   }
 
   void updateAspect() {

@@ -239,6 +239,19 @@ TEST_F(CInterfaceTest, ARefusedFrameIsAnsweredWithNullAndKeepsTheOthersInStep) {
   EXPECT_LT(unrestLeft(frames), 0.15);
 }
 
+TEST_F(CInterfaceTest, ARecordWithoutAFormatDoesNotUseUpACrop) {
+  std::vector<Picture> frames = film(mScene);
+  mStabilizer.setSize(kWidth, kHeight);
+  play(frames);
+  uint8_t byte = 0;
+  const JniImage formless{1, 1, &byte, 0, 3, nullptr};
+  EXPECT_FALSE(
+      vopa_vision_image_sequence_stabilization_getStableImage(mStabilizer.handle(), &formless));
+  EXPECT_TRUE(mLog.contains("getStableImage: Internal image was not created\n"));
+  frames.pop_back();  // The call did count as one of the requests.
+  EXPECT_LT(unrestLeft(frames), 0.15);
+}
+
 TEST_F(CInterfaceTest, MalformedFramesAndSizesAreRefusedWithoutATrace) {
   const char* kIncorrect = "Incorrect input image\n";
   const std::pair<Picture, const char*> kCases[] = {
