@@ -138,7 +138,8 @@ int32_t ImageSequenceStabilization::addImage(const Image* frame, const Obligator
   if (index == 0) {
     record.confidence = 1;
   } else {
-    calculateTransform(mPrevious, kept, record);
+    calculateTransform(mPrevious.image.get(), kept.image.get(), mPrevious.region, kept.region,
+                       record);
   }
   mFrames.push_back(record);
 
@@ -148,21 +149,24 @@ int32_t ImageSequenceStabilization::addImage(const Image* frame, const Obligator
   return index;
 }
 
-bool ImageSequenceStabilization::calculateTransform(const KeptFrame& a, const KeptFrame& b,
+bool ImageSequenceStabilization::calculateTransform(const Image* a, const Image* b,
+                                                    const ObligatoryRect& regionA,
+                                                    const ObligatoryRect& regionB,
                                                     FrameRecord& out) {
   const auto refuse = [](const char* reason) {
     VOPA_LOG_ERROR_AT(__FILE__, __LINE__, "calculateTransform", "%s", reason);
     return false;
   };
-  if (!a.image || !b.image) return refuse("input image is zero");
+  if (!a || !b) return refuse("input image is zero");
+  if (a->size() != b->size()) return refuse("different sizes of images");
 
   ObligatoryRectCorrector corrector(mFrameSize);
-  corrector.setObligatoryRectangles(a.region, b.region);
+  corrector.setObligatoryRectangles(regionA, regionB);
   if (corrector.rectA().isEmpty()) return refuse("Corrected rectangle was not calculated\n");
   announceSize(corrector.rectA().size());
 
-  const ImagePtr partOfA = a.image->subImage(corrector.rectA());
-  const ImagePtr partOfB = b.image->subImage(corrector.rectB());
+  const ImagePtr partOfA = a->subImage(corrector.rectA());
+  const ImagePtr partOfB = b->subImage(corrector.rectB());
   if (!partOfA || !partOfB) return refuse("Subimage for original image was not created\n");
 
   if (!mPredictor->predict(partOfA.get(), partOfB.get()) ||
@@ -200,7 +204,9 @@ bool ImageSequenceStabilization::getStableRectangle(uint32_t index, Quadrangle& 
 }
 
 bool ImageSequenceStabilization::testLoop() {
-  const bool looping = mFirst.image && calculateTransform(mPrevious, mFirst, mFrames.front());
+  const bool looping =
+      mFirst.image && calculateTransform(mPrevious.image.get(), mFirst.image.get(),
+                                         mPrevious.region, mFirst.region, mFrames.front());
   VOPA_LOG_INFO_AT(__FILE__, __LINE__, "optimize", "%s",
                    looping ? "Looping mode was used\n" : "No looping was used\n");
   return looping;

@@ -57,6 +57,12 @@ class ImageSequenceStabilization {
   int32_t addImage(const Image* frame, const ObligatoryRect& region);
   int32_t addImageWithoutRegion(const Image* frame) { return addImage(frame, {}); }
 
+  /// Measures the link from `b` to the earlier `a`, which have the size of the sequence's frames,
+  /// on what their regions share. A rejected prediction sets `out`'s confidence to 0; when none
+  /// could be attempted, that is logged and `out` stays as it is.
+  bool calculateTransform(const Image* a, const Image* b, const ObligatoryRect& regionA,
+                          const ObligatoryRect& regionB, FrameRecord& out);
+
   /// The crop of a frame in its pixels, clockwise from the top-left corner; finalises if need be.
   /// On false `out` is untouched.
   [[nodiscard]] bool getStableRectangle(uint32_t index, Quadrangle& out);
@@ -72,9 +78,6 @@ class ImageSequenceStabilization {
   };
 
   bool accepts(const Image* frame);
-  /// Measures the link from `b` to the earlier `a`. A rejected prediction sets `out`'s confidence
-  /// to 0; when none could be attempted, `out` stays as it is.
-  bool calculateTransform(const KeptFrame& a, const KeptFrame& b, FrameRecord& out);
   void announceSize(Size size);
   bool testLoop();
   bool finalize();

@@ -1,5 +1,8 @@
 #include "stabilizer/ImageSequenceStabilization.h"
 
+#include <string>
+#include <tuple>
+
 #include "stabilizer/crops.h"
 #include "support/Images.h"
 #include "support/LogCapture.h"
@@ -50,6 +53,25 @@ TEST_F(ImageSequenceStabilizationTest, AnotherPredictorTakesOverInMidSequence) {
   EXPECT_LT((cropMotion(1) - Vector2f{4, -3}).norm(), 0.3f);
   EXPECT_LT((cropMotion(2) - Vector2f{-2, 5}).norm(), 0.3f);
   EXPECT_EQ(mLog.count("Used Multi View Predictor approach\n"), 1);
+}
+
+TEST_F(ImageSequenceStabilizationTest, ALinkThatCannotBeAttemptedLeavesItsRecordAlone) {
+  add({});
+  const ImagePtr frame = sceneImage(mScene, {});
+  const ImagePtr uncuttable = blankImage(192, 144, media::FORMAT_RGB24);
+  const ObligatoryRect region{{20, 20, 120, 120}, 70, 70}, apart{{20, 20, 120, 120}, 190, 70};
+  const std::tuple<ImagePtr, ObligatoryRect, std::string> kCases[] = {
+      {nullptr, region, "input image is zero"},
+      {frame->level(1), region, "different sizes of images"},
+      {frame, apart, "Corrected rectangle was not calculated\n"},
+      {uncuttable, region, "Subimage for original image was not created\n"}};
+  for (const auto& [other, otherRegion, message] : kCases) {
+    FrameRecord record;
+    record.confidence = 1;
+    EXPECT_FALSE(mEngine.calculateTransform(frame.get(), other.get(), region, otherRegion, record));
+    EXPECT_TRUE(mLog.contains("calculateTransform: " + message)) << message;
+    EXPECT_TRUE(record.isLinked()) << message;
+  }
 }
 
 TEST_F(ImageSequenceStabilizationTest, FinalisesOncePerStateOfTheSequence) {
