@@ -18,7 +18,7 @@ Matrix3x3 changeOfCoordinates(Point fromOrigin, float fromUnit, Point toOrigin, 
 }  // namespace
 
 void ObligatoryRectCorrector::init(Size frameSize) {
-  mMaxSide = std::max(frameSize.width, frameSize.height);
+  mMaxSide = frameSize.longerSide();
   mFrameCentre = {frameSize.width / 2, frameSize.height / 2};
   mRectA = mRectB = {};
   mCommonSide = 0;

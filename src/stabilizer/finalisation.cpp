@@ -21,7 +21,7 @@ constexpr float kLeastAreaKept = 0.25f;
 /// Follows the camera along the links and describes each frame to the smoother.
 class CameraPath {
  public:
-  explicit CameraPath(Size frameSize) : mMaxSide(std::max(frameSize.width, frameSize.height)) {}
+  explicit CameraPath(Size frameSize) : mMaxSide(frameSize.longerSide()) {}
 
   SmoothingRecord follow(const Matrix3x3& link) {
     mStep = (homogeneous(mStep) * link).xy() - mStep;
@@ -97,6 +97,8 @@ bool pullCornerInside(Quadrangle& quad, int corner, Vector2f& size, Vector2f fra
 
   for (int axis : {0, 1}) {
     if (margin(axis) >= 0) continue;
+    // As it is now: a shrink for x has shortened it, and the old one would leave the corner
+    // outside.
     const float extent = absDiff(cornerOf(quad, corner)[axis], pivot[axis]);
     const float factor = margin(axis) * kPullFactor / extent + 1;
     if (!(factor > 0)) return false;

@@ -1,7 +1,5 @@
 #include "stabilizer/stableImage.h"
 
-#include <algorithm>
-
 #include "base/core/Logger.h"
 #include "stabilizer/quadrangles.h"
 #include "vision/image/ImageWarp.h"
@@ -18,13 +16,11 @@ constexpr float kShortestCropSide = 0.001f;
 /// Every byte 0xFF, for what lies outside the frame.
 constexpr int32_t kFill = -1;
 
-float longerSide(Size size) { return std::max(size.width, size.height); }
-
 /// How far a crop of these sides reaches beyond each edge of an output that it just covers, in
 /// units of the output's longer side.
 Vector2f overhang(Vector2f crop, Size outputSize) {
   const Vector2f output = toVector(outputSize);
-  const float unit = longerSide(outputSize);
+  const float unit = outputSize.longerSide();
   const float excessWidth = crop.x * output.y - output.x * crop.y;
   if (crop.x / crop.y > output.x / output.y) return {excessWidth / (2 * crop.y * unit), 0};
   return {0, -excessWidth / (2 * crop.x * unit)};
@@ -93,9 +89,9 @@ std::optional<Matrix3x3> cropToOutput(const Quadrangle& crop, Size frameSize, Si
   // Deliberately in units of the longer side although the warp takes one pixel off it: that way the
   // far edge of a crop falls on the last pixel, not beyond it.
   const Quadrangle target =
-      quadrangleBetween(-margin, toVector(outputSize) / longerSide(outputSize) + margin);
+      quadrangleBetween(-margin, toVector(outputSize) / outputSize.longerSide() + margin);
   const auto pair = [&](int corner) {
-    return Correspondence{homogeneous(cornerOf(crop, corner) / longerSide(frameSize)),
+    return Correspondence{homogeneous(cornerOf(crop, corner) / frameSize.longerSide()),
                           homogeneous(cornerOf(target, corner))};
   };
   Matrix3x3 frameToOutput;

@@ -77,8 +77,8 @@ Pairs parseWireless(string_view text) {
   Pairs pairs;
   while (!text.empty()) {
     string_view field = takeField(text, ";");
-    const string_view label =
-        takeFirst(field, 2);  // The letter, and whatever stands for its colon.
+    // The letter, and whatever stands for its colon.
+    const string_view label = takeFirst(field, 2);
     for (const WirelessField& known : kWirelessFields) {
       if (label.starts_with(known.letter)) pairs.push_back(pairOf(known.key, field));
     }

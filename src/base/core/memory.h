@@ -8,7 +8,7 @@ namespace vopa {
 /// Alignment of pixel buffers, matrices and work arrays: one cache line.
 inline constexpr size_t kAlignment = 64;
 
-/// Null for size 0 and on failure.
+/// Null for size 0 and on failure. `alignment` is a power of two, at least the size of a pointer.
 [[nodiscard]] void* alignedMalloc(size_t size, size_t alignment = kAlignment);
 void alignedFree(void* block);
 

@@ -1,6 +1,5 @@
 #include "stabilizer/smoothers/GroupNearestOptimizer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -243,7 +242,7 @@ bool GroupNearestOptimizer::calculate(std::span<const SmoothingRecord> in,
   if (in.empty()) return false;
 
   const Vector2f pixels = toVector(frameSize());
-  const float maxSide = std::max(pixels.x, pixels.y);
+  const float maxSide = frameSize().longerSide();
   const float reach = pixels.x * pixels.y * kGroupReach / (maxSide * maxSide);
   FramePlaces places(in, pixels * 0.5f / maxSide);
   if (looping() && places.detectAndCloseLoop(reach)) {

@@ -12,7 +12,8 @@ namespace vopa {
 
 /// The search for one correction per frame that leaves the least motion between neighbours. A
 /// frame's two labels move its correction by up to seven steps either way along x and y; the first
-/// step grows with the largest shift.
+/// step grows with the largest shift. While all shifts stay below 30 pixels there is only the step
+/// of one pixel, so a sway of more than seven pixels either way is softened but not cancelled.
 class MarkovShiftProblem final : public MarkovChainProblem {
  public:
   /// `shifts` are the camera's steps in pixels and must outlive the problem. `weight` is what a
