@@ -1,30 +1,9 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "base/core/FailingAllocation.h"
 #include "support/Scene.h"
 #include "support/Stabilizer.h"
-
-namespace {
-
-/// The allocation that finds this at 0 fails. Negative when none is to fail.
-std::atomic<int> gAllocationsLeft = -1;
-
-}  // namespace
-
-// Not inlined, or the compiler takes the pairing of new with free() for a mistake.
-[[gnu::noinline]] void* operator new(size_t size) {
-  if (gAllocationsLeft >= 0 && gAllocationsLeft-- == 0) throw std::bad_alloc();
-  return std::malloc(size);
-}
-[[gnu::noinline]] void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return std::malloc(size);
-}
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace vopa::test {
 namespace {
@@ -65,10 +44,10 @@ TEST(Memory, WhicheverAllocationFailsNothingIsThrownAndTheHandleStillWorks) {
     const std::array<int32_t, 4> expected = lastRectOf(undisturbed, frames, type);
     ASSERT_GT(expected[2], 0);
     for (int failing = 0;; ++failing) {
-      gAllocationsLeft = failing;
+      const FailingAllocation failure(failing);
       Stabilizer stabilizer;
       lastRectOf(stabilizer, frames, type);
-      if (gAllocationsLeft.exchange(-1) >= 0) break;
+      if (!failure.happened()) break;
       if (!stabilizer.handle()) continue;
       ASSERT_EQ(lastRectOf(stabilizer, frames, type), expected) << "allocation " << failing;
     }
