@@ -57,7 +57,7 @@ OtsuResult getOtsuSmoothResult(float* values, uint32_t count) {
   if (numbers.empty()) return {};
   if (numbers.size() == 1) return {numbers[0], 0};
   if (numbers.size() == 2) return {(numbers[0] + numbers[1]) * 0.5f, 0};
-  std::sort(numbers.begin(), numbers.end());
+  if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
   return bestSplit(numbers);
 }
 

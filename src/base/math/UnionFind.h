@@ -39,7 +39,11 @@ class UnionFind {
   }
 
   /// Hangs one of two different roots under the other, and returns the one that remains.
-  int link(int rootA, int rootB);
+  int link(int rootA, int rootB) {
+    if (mRank[rootA] < mRank[rootB]) return mParent[rootA] = rootB;
+    if (mRank[rootA] == mRank[rootB]) ++mRank[rootA];
+    return mParent[rootB] = rootA;
+  }
 
  private:
   std::vector<int> mParent;
@@ -51,7 +55,16 @@ class SizedUnionFind final : public UnionFind {
  public:
   explicit SizedUnionFind(uint32_t count);
 
-  int unite(int a, int b) override;
+  int unite(int a, int b) override {
+    if (!contains(a) || !contains(b)) return -1;
+    const int rootA = find(a);
+    const int rootB = find(b);
+    if (rootA == rootB) return rootA;
+    const int root = link(rootA, rootB);
+    mSizes[root] = mSizes[rootA] + mSizes[rootB];
+    --mComponentCount;
+    return root;
+  }
 
   uint32_t componentCount() const { return mComponentCount; }
   /// 0 for an index out of range.
