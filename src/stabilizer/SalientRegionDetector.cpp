@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <span>
 
 #include "base/core/Logger.h"
 #include "base/math/scalar.h"
@@ -37,6 +39,17 @@ ImagePtr workingImage(const Image& frame, float scale) {
   // Converted first, so that subsampled chroma keeps its detail and meets no odd size of ours.
   const ImagePtr rgba = frame.converted(FORMAT_RGBA32);
   return rgba ? shrink(*rgba) : nullptr;
+}
+
+/// A map has one value for each region, so ordering its few levels is much quicker than sorting it.
+void copySorted(std::span<const float> values, float* out) {
+  std::map<float, size_t> countOfLevel;
+  for (auto run = values.begin(); run != values.end();) {
+    const auto next = std::find_if(run + 1, values.end(), [&](float v) { return v != *run; });
+    countOfLevel[*run] += next - run;
+    run = next;
+  }
+  for (const auto& [level, count] : countOfLevel) out = std::fill_n(out, count, level);
 }
 
 Point findSaliencyCenter(const Matrix<float>& map, float threshold) {
@@ -112,7 +125,7 @@ bool SalientRegionDetector::calculate(const Image* frame) {
     return false;
   }
 
-  std::copy_n(map.data(), count, mMap.begin());
+  copySorted({map.data(), count}, mMap.data());
   mResult = salientRegion(map, saliencyThreshold(getOtsuSmoothResult(mMap.data(), count)), scale);
   return true;
 }

@@ -29,7 +29,7 @@ class SalientRegionDetector {
 
  private:
   ContrastSaliency mSaliency;
-  /// A copy of the saliency map for Otsu's method, which sorts what it is given.
+  /// The values of the saliency map in rising order, for Otsu's method.
   std::array<float, size_t{kWorkingSide} * kWorkingSide> mMap{};
   ObligatoryRect mResult;
 };
