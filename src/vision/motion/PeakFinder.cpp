@@ -46,15 +46,15 @@ void summariseRow(const float* row, int width, float* __restrict least, float* _
 
 }  // namespace
 
-PeakFinder::PeakFinder(Size size)
-    : mWidth(size.width),
-      mHeight(size.height),
-      mSmoothed(size_t{size.width} * size.height),
-      mVerticalSums(size.width + 2),
-      mColumnLeast(size.width),
-      mColumnGreatest(size.width),
-      mColumnSum(size.width),
-      mColumnSumOfSquares(size.width) {}
+void PeakFinder::setSize(Size size) {
+  mWidth = size.width;
+  mHeight = size.height;
+  mSmoothed.resize(size_t{size.width} * size.height);
+  mVerticalSums.resize(size.width + 2);
+  for (auto* columns : {&mColumnLeast, &mColumnGreatest, &mColumnSum, &mColumnSumOfSquares}) {
+    columns->resize(size.width);
+  }
+}
 
 CorrelationPeak PeakFinder::find(const float* surface) {
   smoothAndSummarise(surface);

@@ -24,8 +24,11 @@ class PeakFinder {
   static constexpr int kPeakRadius = 2;
   static constexpr int kPeakArea = (2 * kPeakRadius + 1) * (2 * kPeakRadius + 1);
 
-  /// For surfaces of more than kPeakArea samples.
-  explicit PeakFinder(Size size);
+  PeakFinder() = default;
+  explicit PeakFinder(Size size) { setSize(size); }
+
+  /// Needed before find(), with more than kPeakArea samples. Gives no memory back.
+  void setSize(Size size);
 
   /// The peak of `surface` (finite values, row by row) after a light smoothing, refined to a
   /// fraction of a sample. Of equal peaks the first in memory wins.
@@ -42,8 +45,8 @@ class PeakFinder {
   float deviationAwayFrom(Position peak, float least);
   float smoothedAt(int x, int y) const;
 
-  int mWidth;
-  int mHeight;
+  int mWidth = 0;
+  int mHeight = 0;
   std::vector<float> mSmoothed;
   /// Sums of three rows, with one wrapped value before and one after.
   std::vector<float> mVerticalSums;

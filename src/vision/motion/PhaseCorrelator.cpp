@@ -60,10 +60,8 @@ bool PhaseCorrelator::setSize(const Size& size) {
       {std::min(size.width >> level, mWorkingSize), std::min(size.height >> level, mWorkingSize)});
   if (!window) return false;
 
-  if (!correlator || correlator->size() != *window) {
-    correlator = std::make_unique<WindowCorrelator>(*window);
-    if (!correlator->isReady()) return false;
-  }
+  if (!correlator) correlator = std::make_unique<WindowCorrelator>();
+  if (correlator->size() != *window && !correlator->setSize(*window)) return false;
   mCorrelator = std::move(correlator);
   mImageSize = size;
   mLevel = level;

@@ -44,15 +44,21 @@ std::optional<Size> WindowCorrelator::largestSizeWithin(Size limit) {
   return Size(width, height);
 }
 
-WindowCorrelator::WindowCorrelator(Size size)
-    : mSize(size),
-      mSampleCount(size_t{size.width} * size.height),
-      mFirst(mSampleCount),
-      mSecond(mSampleCount),
-      mCrossPower(mSampleCount),
-      mPeakFinder(size),
-      mReady(mFourier.setSize(size.height, size.width) && mFirst.values.data() &&
-             mSecond.values.data() && mCrossPower.data()) {}
+bool WindowCorrelator::Spectrum::reset(size_t sampleCount) {
+  const auto count = static_cast<int64_t>(sampleCount);
+  pixels.assign(sampleCount, 0);
+  values.zero(count);
+  return values.reserve(count);
+}
+
+bool WindowCorrelator::setSize(Size size) {
+  mSize = size;
+  mSampleCount = size_t{size.width} * size.height;
+  mPeakFinder.setSize(size);
+  return mFirst.reset(mSampleCount) && mSecond.reset(mSampleCount) &&
+         mCrossPower.reserve(static_cast<int64_t>(mSampleCount)) &&
+         mFourier.setSize(size.height, size.width);
+}
 
 CorrelationPeak WindowCorrelator::correlate(GrayWindow a, GrayWindow b) {
   if (describes(mSecond, a)) {
@@ -91,7 +97,7 @@ void WindowCorrelator::compute(Spectrum& spectrum, GrayWindow window) {
 }
 
 void WindowCorrelator::transformInPlace(AlignedArray<float>& values, int direction) {
-  // It fails only without a size or on a short array, and isReady() rules both out.
+  // It fails only without a size or on a short array, and setSize() rules both out.
   std::ignore = mFourier.transformInPlace({values.data(), mSampleCount}, direction);
 }
 

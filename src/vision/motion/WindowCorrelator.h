@@ -27,11 +27,10 @@ class WindowCorrelator {
   /// size, or it leaves no room around a peak.
   static std::optional<Size> largestSizeWithin(Size limit);
 
-  /// `size` came from largestSizeWithin(). Check isReady() before anything else.
-  explicit WindowCorrelator(Size size);
-
-  /// False when memory ran out.
-  bool isReady() const { return mReady; }
+  /// Needed before correlate(), with a size from largestSizeWithin(). False when memory ran out,
+  /// which leaves the object unusable. Gives no memory back: a tracked region changes its size with
+  /// nearly every frame, and fresh pages would cost as much as the correlation.
+  [[nodiscard]] bool setSize(Size size);
   Size size() const { return mSize; }
 
   /// The peak lies at the shift of the content from `a` to `b`. A first window with the pixels of
@@ -42,8 +41,8 @@ class WindowCorrelator {
   /// The phases of a window, and the pixels to know that window by. An address would not do:
   /// callers refill their buffers, and cut the same window from a frame more than once.
   struct Spectrum {
-    /// Starts as that of a black window, which is all zeros.
-    explicit Spectrum(size_t sampleCount) : pixels(sampleCount), values(sampleCount) {}
+    /// Makes it that of a black window, which is all zeros. False when memory ran out.
+    bool reset(size_t sampleCount);
 
     std::vector<uint8_t> pixels;
     AlignedArray<float> values;
@@ -54,14 +53,13 @@ class WindowCorrelator {
   void transformInPlace(AlignedArray<float>& values, int direction);
 
   Size mSize;
-  size_t mSampleCount;
+  size_t mSampleCount = 0;
   Fourier mFourier;
   Spectrum mFirst;
   Spectrum mSecond;
   /// The cross-power spectrum, which then turns into the correlation surface.
   AlignedArray<float> mCrossPower;
   PeakFinder mPeakFinder;
-  bool mReady;
 };
 
 }  // namespace vopa

@@ -100,6 +100,23 @@ TEST(PhaseCorrelator, GivesTheSameResultWhateverItSawBefore) {
   EXPECT_THAT(reused.prediction(), ShiftsBy(0, 0, size, 0.01));
 }
 
+TEST(PhaseCorrelator, CarriesNothingOverToAnotherSize) {
+  PhaseCorrelator reused(640);
+  for (const Size size : {Size(64, 48), Size(48, 64), Size(96, 80), Size(32, 32)}) {
+    // The same leading bytes each time, so that a stale spectrum would be taken for this window's.
+    const std::vector<uint8_t> pixels = test::Random(1).bytes(size_t{size.width} * size.height);
+    const ImagePtr a = test::grayImage(pixels, size);
+    const ImagePtr b = test::grayImage(rolled(pixels, size, 3, -2), size);
+    ASSERT_TRUE(reused.setSize(size) && reused.predict(a.get(), b.get()));
+    EXPECT_THAT(reused.prediction(), ShiftsBy(3, -2, size, 0.01));
+
+    const ImagePtr black = test::grayImage(std::vector<uint8_t>(pixels.size()), size);
+    ASSERT_TRUE(reused.setSize({16, 16}) && reused.setSize(size));
+    EXPECT_FALSE(reused.predict(black.get(), b.get()));
+    ASSERT_TRUE(reused.predict(a.get(), b.get()));
+  }
+}
+
 TEST(PhaseCorrelator, FailsWithoutAPeakAndKeepsItsLastPrediction) {
   const Size size(160, 120);
   const Scene scene(size.width, size.height, 4);
