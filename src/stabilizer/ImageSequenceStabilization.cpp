@@ -21,8 +21,11 @@ constexpr float kLeastConfidence = 0.05f;
 constexpr float kRegionGrowth = 1.5f;
 
 constexpr uint32_t kMaxKeypoints = 600;
-constexpr float kInlierThreshold = 1e-8f;
-constexpr float kMinInlierRatio = 0;
+/// A squared angle: 1.4 % of the longer side, or about two pixels of the reduced image in which the
+/// keypoints are found. Much less, and too few true matches agree to tell a link from chance.
+constexpr float kInlierThreshold = 2e-4f;
+/// At that threshold nearly all neighbouring frames pass, and one unrelated pair in twenty.
+constexpr float kMinInlierRatio = 0.5f;
 
 std::unique_ptr<Predictor> makePredictor(TransformationType type) {
   switch (type) {

@@ -34,8 +34,9 @@ enum class SmoothingType : uint32_t {
 /// finalises the sequence: it turns the links into one crop per frame, all of one size.
 ///
 /// Of the pixels it keeps only the first and the latest frame's, and lets go of those when it
-/// finalises. A call that runs out of memory leaves the sequence and the settings as they were.
-/// One thread at a time may use an engine.
+/// finalises; the feature-based predictor holds on to the last two that it saw. A call that runs
+/// out of memory leaves the sequence and the settings as they were. One thread at a time may use an
+/// engine.
 class ImageSequenceStabilization {
  public:
   /// With phase correlation, the default smoother and a free aspect.

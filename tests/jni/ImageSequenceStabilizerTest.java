@@ -42,6 +42,23 @@ final class ImageSequenceStabilizerTest {
     return frame;
   }
 
+  /** A frame of PATH with corners that survive a reduction, as those of noise do not. */
+  private static byte[] boxes(int index) {
+    Random random = new Random(1);
+    byte[] frame = new byte[WIDTH * HEIGHT];
+    for (int box = 0; box < 1500; box++) {
+      int left = random.nextInt(WIDTH + 40) - 30 + PATH[index][0];
+      int top = random.nextInt(HEIGHT + 40) - 30 + PATH[index][1];
+      int right = Math.min(left + 4 + random.nextInt(16), WIDTH);
+      int bottom = Math.min(top + 4 + random.nextInt(16), HEIGHT);
+      byte gray = (byte) random.nextInt(256);
+      for (int y = Math.max(top, 0); y < bottom; y++) {
+        for (int x = Math.max(left, 0); x < right; x++) frame[y * WIDTH + x] = gray;
+      }
+    }
+    return frame;
+  }
+
   /** Noise, except where the way through the warp loses detail: in chroma and in RGB565. */
   private static byte[] randomPicture(int width, int height, int format) {
     byte[] pixels = noise(Image.bufferSize(width, height, format), format);
@@ -165,6 +182,20 @@ final class ImageSequenceStabilizerTest {
     Check.equal(60 * 30, nextImage(frame(0, 'a'), WIDTH, HEIGHT, Image.FORMAT_GRAY8).length);
     setTransformationCalculationType(stabilizer, TRANSFORMATION_PHASE_CORRELATION);
     useFixedAspect(stabilizer, false);
+  }
+
+  static void testKeypointsAreMatchedWithAndWithoutWorkers() {
+    for (int type : new int[] {TRANSFORMATION_FEATURES_BILINEAR, TRANSFORMATION_FEATURES_NEAREST}) {
+      Utils.setProcessingMode(type == TRANSFORMATION_FEATURES_BILINEAR ? 1 : 0);
+      setTransformationCalculationType(stabilizer, type);
+      play("", SMOOTHING_DEFAULT);
+      for (int i = 0; i < PATH.length; i++) add(boxes(i), WIDTH, HEIGHT, Image.FORMAT_GRAY8);
+      int[][] places = new int[PATH.length][];
+      for (int i = 0; i < PATH.length; i++) places[i] = nextPlace(i);
+      double left = lengthOf(places) / lengthOf(PATH);
+      Check.that(left < 0.5, "type " + type + " leaves " + left + " of the shake");
+    }
+    setTransformationCalculationType(stabilizer, TRANSFORMATION_PHASE_CORRELATION);
   }
 
   static void testAFrameOfAnotherSizeBlocksEverythingUntilClear() {

@@ -20,6 +20,7 @@ std::vector<Picture> shakyFrames(int width, int height) {
 /// Makes every kind of call, without an allocation of its own.
 std::array<int32_t, 4> lastRectOf(Stabilizer& stabilizer, const std::vector<Picture>& frames,
                                   uint32_t transformation) {
+  std::srand(1);
   stabilizer.clear();
   stabilizer.setSize(33, 21);
   stabilizer.setTransformation(transformation);
@@ -39,7 +40,8 @@ std::array<int32_t, 4> lastRectOf(Stabilizer& stabilizer, const std::vector<Pict
 
 TEST(Memory, WhicheverAllocationFailsNothingIsThrownAndTheHandleStillWorks) {
   const std::vector<Picture> frames = shakyFrames(64, 48);
-  for (uint32_t type : {VOPA_TRANSFORMATION_PHASE_CORRELATION, VOPA_TRANSFORMATION_GRID_PHASE}) {
+  for (uint32_t type : {VOPA_TRANSFORMATION_PHASE_CORRELATION,
+                        VOPA_TRANSFORMATION_FEATURES_BILINEAR, VOPA_TRANSFORMATION_GRID_PHASE}) {
     Stabilizer undisturbed;
     const std::array<int32_t, 4> expected = lastRectOf(undisturbed, frames, type);
     ASSERT_GT(expected[2], 0);

@@ -1,9 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "stabilizer/JniImage.h"
+#include "stabilizer/processingMode.h"
 #include "support/Images.h"
 #include "support/LogCapture.h"
 #include "support/Random.h"
@@ -183,6 +187,57 @@ TEST_F(CInterfaceTest, TheGridsTakeOutRollAsWell) {
   mStabilizer.setTransformation(9);
   EXPECT_TRUE(mLog.contains("Default transformation is called\n"));
   EXPECT_FALSE(mLog.contains("approach"));
+}
+
+TEST_F(CInterfaceTest, MatchedKeypointsSteadyAShakyClipAndNoticeACut) {
+  std::srand(1);
+  std::vector<View> path = kPath;
+  for (size_t i = 0; i < path.size(); ++i) {
+    path[i] = {2.6f * path[i].dx, 2.6f * path[i].dy, i % 2 == 0 ? 0.01f : -0.01f};
+  }
+  std::vector<Picture> frames = film(Scene(320, 240, 1), path);
+  mStabilizer.setSize(320, 240);
+  const std::pair<uint32_t, const char*> kWarps[] = {
+      {VOPA_TRANSFORMATION_FEATURES_BILINEAR, "Used Bilinear warping\n"},
+      {VOPA_TRANSFORMATION_FEATURES_NEAREST, "Used Nearest warping\n"}};
+  mStabilizer.setTransformation(VOPA_TRANSFORMATION_FEATURES_NEAREST);
+  EXPECT_TRUE(mLog.contains("Used FeatureBasedPredictor approach\n"));
+  for (const auto& [type, warp] : kWarps) {
+    mStabilizer.setTransformation(type);
+    play(frames);
+    EXPECT_LT(unrestLeft(frames), 0.5) << type;
+    EXPECT_TRUE(mLog.contains(warp));
+    EXPECT_FALSE(mLog.contains("Transformation restart"));
+  }
+
+  const std::vector<Picture> elsewhere = film(Scene(320, 240, 2), path);
+  std::copy(elsewhere.begin() + 4, elsewhere.end(), frames.begin() + 4);
+  play(frames);
+  EXPECT_EQ(allRects().size(), 8);
+  EXPECT_TRUE(mLog.contains("No looping was used\n"));
+  EXPECT_TRUE(mLog.contains("Transformation restart (4).\n"));
+}
+
+TEST_F(CInterfaceTest, TwoStabilisersShareThePoolWhileItsSizeChanges) {
+  const std::vector<Picture> frames = film(mScene);
+  std::atomic<int> running = 2;
+  const auto stabilise = [&] {
+    Stabilizer stabilizer;
+    stabilizer.setTransformation(VOPA_TRANSFORMATION_FEATURES_BILINEAR);
+    for (const Picture& frame : frames) stabilizer.add(frame);
+    std::vector<Edges> rects;
+    while (const auto rect = stabilizer.nextRect()) rects.push_back(*rect);
+    EXPECT_TRUE(rects.size() == frames.size() && shakeLeft(rects) < 0.5);
+    --running;
+  };
+  std::thread first(stabilise), second(stabilise);
+  for (int turn = 0; running > 0; ++turn) {
+    applyProcessingMode(turn % 3 * 2);
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  first.join();
+  second.join();
+  applyProcessingMode(ThreadPool::kOnePerCpu);
 }
 
 TEST_F(CInterfaceTest, ALoopMendsOneBrokenLinkButNotTwo) {

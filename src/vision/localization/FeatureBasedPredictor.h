@@ -9,8 +9,8 @@
 
 namespace vopa {
 
-/// Estimates the motion between two images from matched keypoints. These come from copies of at
-/// most 200 x 200 pixels' area, so it follows large shifts and turns, but only to a pixel or two.
+/// Estimates the motion between two images from matched keypoints. It follows large shifts and
+/// turns, but coarsely: the keypoints come from copies reduced to 40,000 pixels or fewer.
 ///
 /// The confidence is the share of the matches that agree with the prediction. As from the other
 /// predictors, the rotation block leads from `b` to `a` and the translation from `a` to `b`.
