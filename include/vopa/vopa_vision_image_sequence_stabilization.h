@@ -94,8 +94,9 @@ VOPA_API JniImage* vopa_vision_image_sequence_stabilization_getStableImage(Stabi
 VOPA_API void vopa_vision_image_sequence_stabilization_releaseImage(JniImage* image);
 
 /// The crop of the next accepted frame as left, top, right and bottom in the frame's pixels, its
-/// roll left out. All crops of a sequence have one size. Every call moves on by a frame, regardless
-/// of the stable images that were read. On false, `rect` is untouched.
+/// roll left out. It lies inside the frame, and all crops of a sequence have one size. Every call
+/// moves on by a frame, regardless of the stable images that were read. On false, `rect` is
+/// untouched.
 VOPA_API bool vopa_vision_image_sequence_stabilization_getStableRect(StabilizerHandle* handle,
                                                                      int32_t rect[4]);
 

@@ -68,6 +68,8 @@ class ImageSequenceStabilization {
   /// On false `out` is untouched.
   [[nodiscard]] bool getStableRectangle(uint32_t index, Quadrangle& out);
 
+  /// The size of the sequence's frames; zero before the first.
+  Size frameSize() const { return mFrameSize; }
   /// The size of the crops, as of the last finalisation.
   Size stableSize() const { return mStableSize; }
 

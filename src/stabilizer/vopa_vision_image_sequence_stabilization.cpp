@@ -1,5 +1,6 @@
 #include "vopa/vopa_vision_image_sequence_stabilization.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -115,10 +116,13 @@ struct StabilizerHandle {
   bool getStableRect(int32_t rect[4]) {
     Quadrangle crop;
     if (!mEngine.getStableRectangle(mNextRectIndex++, crop)) return false;
-    rect[0] = roundHalfUp(crop.x[0]);
-    rect[1] = roundHalfUp(crop.y[0]);
-    rect[2] = rect[0] + mEngine.stableSize().width;
-    rect[3] = rect[1] + mEngine.stableSize().height;
+    // Set upright at its first corner, a rolled crop can reach beyond the frame that holds it.
+    const Size frame = mEngine.frameSize();
+    const Size size = mEngine.stableSize();
+    rect[0] = std::clamp(roundHalfUp(crop.x[0]), 0, frame.width - size.width);
+    rect[1] = std::clamp(roundHalfUp(crop.y[0]), 0, frame.height - size.height);
+    rect[2] = rect[0] + size.width;
+    rect[3] = rect[1] + size.height;
     return true;
   }
 

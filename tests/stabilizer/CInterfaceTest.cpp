@@ -240,6 +240,18 @@ TEST_F(CInterfaceTest, TwoStabilisersShareThePoolWhileItsSizeChanges) {
   applyProcessingMode(ThreadPool::kOnePerCpu);
 }
 
+TEST_F(CInterfaceTest, TheRectangleOfARolledCropStaysInsideTheFrame) {
+  mStabilizer.setTransformation(VOPA_TRANSFORMATION_GRID_MUTUAL_INFO);
+  mStabilizer.setSmoothing(VOPA_SMOOTHING_TO_FIRST_FRAME);
+  for (const View& view : {View{-9, 9, 0.2f}, {9, 9, 0.2f}, {-9, -9, 0.12f}}) {
+    play(film(mScene, {{}, view}));
+    for (const auto& [left, top, right, bottom] : allRects()) {
+      EXPECT_LT(right - left, kWidth);
+      EXPECT_TRUE(left >= 0 && top >= 0 && right <= kWidth && bottom <= kHeight) << view.dx;
+    }
+  }
+}
+
 TEST_F(CInterfaceTest, ALoopMendsOneBrokenLinkButNotTwo) {
   play(filmNoises("+++ab+++"));
   EXPECT_TRUE(areSteady(allRects()));
