@@ -166,7 +166,7 @@ std::vector<PyramidLayer> InvariantFAST_Detector::buildLayers(const Image* image
     factor *= kLayerStep;
     scaleFactor *= kInverseLayerStep;
     const ImagePtr reduced = (i % 2 == 0 ? base : between)->level(i / 2);
-    if (!reduced) break;
+    if (!reduced) return {};  // Out of memory: a thin layer ends the loop before a side is 0.
     const DetectionRegion region = prepareRegion(*reduced);
     if (std::min(region.pixels.width, region.pixels.height) <= 2 * kFastRadius) break;
     layers.push_back({reduced, factor, scaleFactor, region});
