@@ -2,10 +2,18 @@
 
 namespace vopa::test {
 
-/// While it lives, one `operator new` on this thread throws: the one after `successes` others.
+/// While it lives, allocations fail: `operator new` throws and alignedMalloc() gives null. Only one
+/// may live at a time.
 class FailingAllocation {
  public:
-  explicit FailingAllocation(int successes);
+  enum class Extent {
+    kOnce,        ///< One allocation of this thread; other threads are left alone.
+    kOnceOfAll,   ///< One allocation, whichever thread makes it.
+    kFromThenOn,  ///< That one and all later ones, of every thread.
+  };
+
+  /// The first to fail is the one after `successes` others.
+  explicit FailingAllocation(int successes, Extent extent = Extent::kOnce);
   ~FailingAllocation();
 
   bool happened() const;
