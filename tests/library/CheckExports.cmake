@@ -1,5 +1,5 @@
 # Fails unless LIBRARY exports exactly the load hooks, the native methods of java/ and the functions
-# of include/.
+# of include/, and needs nothing but the C and C++ runtimes.
 set(expected JNI_OnLoad JNI_OnUnload)
 
 file(GLOB_RECURSE classes "${ROOT}/java/*.java")
@@ -24,4 +24,14 @@ list(SORT expected)
 list(SORT exported)
 if(NOT exported STREQUAL expected)
   message(FATAL_ERROR "The library exports\n${exported}\ninstead of\n${expected}")
+endif()
+
+execute_process(COMMAND "${OBJDUMP}" --private-headers "${LIBRARY}"
+  OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${text}")
+set(foreign ${needed})
+list(FILTER foreign EXCLUDE REGEX
+  " (ld-linux[^.]*|lib(c|m|pthread|gcc_s|unwind|stdc[+][+]|c[+][+]|c[+][+]abi))[.]so")
+if(foreign OR NOT needed)
+  message(FATAL_ERROR "The library's list of what it needs is\n${needed}")
 endif()
