@@ -27,5 +27,7 @@ if(VOPA_SANITIZERS)
   add_link_options(-fsanitize=${VOPA_SANITIZERS})
 endif()
 if(VOPA_BUILD_FUZZERS)
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Tracing comparisons helps to guess the words of a text, but over pixels it only takes the time.
+  add_compile_options(-fsanitize=fuzzer-no-link
+    $<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,vopa_content>>:-fno-sanitize-coverage=trace-cmp>)
 endif()
