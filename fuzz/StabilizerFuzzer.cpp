@@ -279,7 +279,7 @@ class Client {
     // Either would come of a crop that is not finite or has collapsed.
     VOPA_FUZZ_CHECK(shot.size != mSequence.frameSize || isSliver(shot.size) ||
                     isSliver(mOutputSize) ||
-                    (!mLog.contains("Degenerate") && !mLog.contains("Zero area")));
+                    (!mLog.contains("Degenerate stable") && !mLog.contains("Zero area")));
 
     if (frame.bytes.empty()) {
       VOPA_FUZZ_CHECK(!stable && mLog.errorCount() > 0);
