@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace vopa {
 
@@ -24,6 +26,20 @@ struct AlignedDeleter {
 /// Owner of a block from alignedMalloc().
 template <class T>
 using AlignedPtr = std::unique_ptr<T, AlignedDeleter>;
+
+/// The value whose bytes lie at `address`, which need not be aligned for it.
+template <class T>
+T loadUnaligned(const void* address) {
+  T value;
+  std::memcpy(&value, address, sizeof value);
+  return value;
+}
+
+/// The opposite. `T` is always spelt out, because it decides how many bytes are written.
+template <class T>
+void storeUnaligned(void* address, std::type_identity_t<T> value) {
+  std::memcpy(address, &value, sizeof value);
+}
 
 /// Hints that the byte at `address + offset` is about to be read.
 inline void prefetch(const void* address, size_t offset) {

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
+
+#include "base/core/memory.h"
 
 namespace vopa {
 namespace {
@@ -17,13 +18,6 @@ constexpr int kMaxScore = 254;
 
 /// `Pixels` below is either this or a single uint8_t.
 using PixelBlock = uint8_t __attribute__((vector_size(16)));
-
-template <class Pixels>
-Pixels load(const uint8_t* address) {
-  Pixels pixels;
-  std::memcpy(&pixels, address, sizeof pixels);
-  return pixels;
-}
 
 constexpr auto darkerOf = [](auto a, auto b) { return a < b ? a : b; };
 constexpr auto brighterOf = [](auto a, auto b) { return a > b ? a : b; };
@@ -75,9 +69,9 @@ struct Contrast {
 
 template <int ArcLength, class Pixels>
 Contrast<Pixels> contrastAt(const uint8_t* centres, const CircleOffsets& offsets) {
-  const auto centre = load<Pixels>(centres);
+  const auto centre = loadUnaligned<Pixels>(centres);
   Circle<Pixels> circle;
-  for (int i = 0; i < kFastCircleSize; ++i) circle[i] = load<Pixels>(centres + offsets[i]);
+  for (int i = 0; i < kFastCircleSize; ++i) circle[i] = loadUnaligned<Pixels>(centres + offsets[i]);
   return {excess(bestArc<ArcLength>(circle, darkerOf, brighterOf), centre),
           excess(centre, bestArc<ArcLength>(circle, brighterOf, darkerOf))};
 }
@@ -85,11 +79,11 @@ Contrast<Pixels> contrastAt(const uint8_t* centres, const CircleOffsets& offsets
 /// A cheap upper bound: every arc takes in north or south, and east or west.
 template <class Pixels>
 Contrast<Pixels> compassBound(const uint8_t* centres, const CircleOffsets& offsets) {
-  const auto centre = load<Pixels>(centres);
-  const auto south = load<Pixels>(centres + offsets[0]);
-  const auto east = load<Pixels>(centres + offsets[4]);
-  const auto north = load<Pixels>(centres + offsets[8]);
-  const auto west = load<Pixels>(centres + offsets[12]);
+  const auto centre = loadUnaligned<Pixels>(centres);
+  const auto south = loadUnaligned<Pixels>(centres + offsets[0]);
+  const auto east = loadUnaligned<Pixels>(centres + offsets[4]);
+  const auto north = loadUnaligned<Pixels>(centres + offsets[8]);
+  const auto west = loadUnaligned<Pixels>(centres + offsets[12]);
   return {excess(darkerOf(brighterOf(north, south), brighterOf(east, west)), centre),
           excess(centre, brighterOf(darkerOf(north, south), darkerOf(east, west)))};
 }

@@ -6,8 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/core/memory.h"
+
 // A row is rendered in runs. For each run one loop works out where to read, a second one reads and,
 // for bilinear sampling, a third one blends. Kept apart like this, all but the reading vectorises.
+// A `Sample` may lie at any address, and is handled as one integer of its size, a `Word`.
 
 namespace vopa {
 namespace {
@@ -63,20 +66,6 @@ std::vector<PositionRun> topRow(const Matrix3x3& targetToSource, int width, int 
   return runs;
 }
 
-/// Samples are handled as one integer, `Word`, and may lie at any address.
-template <class Word, class Sample>
-Word load(const Sample* sample) {
-  static_assert(sizeof(Word) == sizeof(Sample));
-  Word word;
-  std::memcpy(&word, sample, sizeof word);
-  return word;
-}
-
-template <class Word, class Sample>
-void store(Sample* sample, Word word) {
-  std::memcpy(sample, &word, sizeof word);
-}
-
 /// Asks for the samples a few rows below those at `offsets`. A rolled row cuts through many source
 /// rows, which the processor's own prefetching does not follow.
 template <class Sample>
@@ -117,10 +106,12 @@ class NearestSampler {
     if (mAllInside) {
       prefetchBelow(source, mSource, mOffsets, count);
 #pragma GCC unroll 8
-      for (int i = 0; i < count; ++i) store(target + i, load<Word>(source + mOffsets[i]));
+      for (int i = 0; i < count; ++i)
+        storeUnaligned<Word>(target + i, loadUnaligned<Word>(source + mOffsets[i]));
     } else {
       for (int i = 0; i < count; ++i) {
-        store(target + i, mOffsets[i] == kOutside ? fill : load<Word>(source + mOffsets[i]));
+        storeUnaligned<Word>(
+            target + i, mOffsets[i] == kOutside ? fill : loadUnaligned<Word>(source + mOffsets[i]));
       }
     }
   }
@@ -202,8 +193,8 @@ class BilinearSampler {
       readAnywhere(source, count, fill, around);
     }
     for (int i = 0; i < count; ++i) {
-      store(target + i,
-            blend(&around.top[2 * i], &around.bottom[2 * i], mFractionsX[i], mFractionsY[i]));
+      storeUnaligned<Word>(target + i, blend(&around.top[2 * i], &around.bottom[2 * i],
+                                             mFractionsX[i], mFractionsY[i]));
     }
   }
 
@@ -230,7 +221,7 @@ class BilinearSampler {
     const SourceShape shape = mSource;
     const auto at = [&](int column, int row) {
       const bool inside = column >= 0 && column < shape.width && row >= 0 && row < shape.height;
-      return inside ? load<Word>(source + row * shape.rowStride + column) : fill;
+      return inside ? loadUnaligned<Word>(source + row * shape.rowStride + column) : fill;
     };
     for (int i = 0; i < count; ++i) {
       around.top[2 * i] = at(mColumns[i], mRows[i]);

@@ -17,8 +17,8 @@ using namespace media;
 struct Gray16 {
   static constexpr size_t kBytes = 2;
 
-  static int load(const uint8_t* pixel) { return loadWord<uint16_t>(pixel); }
-  static void store(uint8_t* pixel, int luma) { storeWord<uint16_t>(pixel, luma); }
+  static int load(const uint8_t* pixel) { return loadUnaligned<uint16_t>(pixel); }
+  static void store(uint8_t* pixel, int luma) { storeUnaligned<uint16_t>(pixel, luma); }
 };
 
 struct Gray8AsGray16 {

@@ -17,9 +17,9 @@ struct Rgb48 {
 
   static Rgb load(const uint8_t* pixel) { return {pixel[1], pixel[3], pixel[5]}; }
   static void store(uint8_t* pixel, Rgb color) {
-    storeWord<uint16_t>(pixel, color.red << 8);
-    storeWord<uint16_t>(pixel + 2, color.green << 8);
-    storeWord<uint16_t>(pixel + 4, color.blue << 8);
+    storeUnaligned<uint16_t>(pixel, color.red << 8);
+    storeUnaligned<uint16_t>(pixel + 2, color.green << 8);
+    storeUnaligned<uint16_t>(pixel + 4, color.blue << 8);
   }
 };
 
@@ -88,7 +88,7 @@ void encodeHsv(Source source, Target target) {
     const HsvPixel pixel = hsvOf(Rgba32::load(source.data + i * Rgba32::kBytes));
     planes.values[i] = pixel.value;
     planes.saturations[i] = pixel.saturation;
-    storeWord<uint16_t>(planes.hues + 2 * i, pixel.hue);
+    storeUnaligned<uint16_t>(planes.hues + 2 * i, pixel.hue);
   }
 }
 
@@ -96,9 +96,9 @@ void decodeHsv(Source source, Target target) {
   constexpr uint32_t kAlphaByte = 0xFF000000;
   const HsvPlanes planes(source);
   for (size_t i = 0; i < target.count(); ++i) {
-    const HsvPixel pixel{loadWord<uint16_t>(planes.hues + 2 * i), planes.saturations[i],
+    const HsvPixel pixel{loadUnaligned<uint16_t>(planes.hues + 2 * i), planes.saturations[i],
                          planes.values[i]};
-    storeWord<uint32_t>(target.data + i * Rgba32::kBytes, hsvToRgb(pixel) | kAlphaByte);
+    storeUnaligned<uint32_t>(target.data + i * Rgba32::kBytes, hsvToRgb(pixel) | kAlphaByte);
   }
 }
 

@@ -24,7 +24,7 @@ struct Rgb565ByShifts {
   static constexpr size_t kBytes = 2;
 
   static void store(uint8_t* pixel, Rgb color) {
-    storeWord<uint16_t>(pixel, color.red >> 3 << 11 | color.green >> 2 << 5 | color.blue >> 3);
+    storeUnaligned<uint16_t>(pixel, color.red >> 3 << 11 | color.green >> 2 << 5 | color.blue >> 3);
   }
 };
 

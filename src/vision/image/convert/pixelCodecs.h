@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "base/core/memory.h"
 #include "vision/image/PixelFormat.h"
 #include "vision/image/convert/Conversion.h"
 #include "vision/image/convert/colorFormulas.h"
@@ -17,28 +17,13 @@ namespace vopa::conversion {
 
 static_assert(std::endian::native == std::endian::little, "pixel words are read as they lie");
 
-// Wrapped pixels need not be aligned.
-
-template <class Word>
-Word loadWord(const uint8_t* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-template <class Word, class Value>
-void storeWord(uint8_t* bytes, Value value) {
-  const auto word = static_cast<Word>(value);
-  std::memcpy(bytes, &word, sizeof word);
-}
-
 /// Four bytes with the components at these positions. Handled as one word, they need no shuffles.
 template <int kRed, int kGreen, int kBlue, int kAlpha>
 struct Rgb32Codec {
   static constexpr size_t kBytes = 4;
 
   static Rgb load(const uint8_t* pixel) {
-    const auto word = loadWord<uint32_t>(pixel);
+    const auto word = loadUnaligned<uint32_t>(pixel);
     const auto byte = [word](int position) { return static_cast<int>(word >> 8 * position & 255); };
     return {byte(kRed), byte(kGreen), byte(kBlue), byte(kAlpha)};
   }
@@ -46,8 +31,8 @@ struct Rgb32Codec {
     const auto at = [](int position, int value) {
       return static_cast<uint32_t>(value) << 8 * position;
     };
-    storeWord<uint32_t>(pixel, at(kRed, color.red) | at(kGreen, color.green) |
-                                   at(kBlue, color.blue) | at(kAlpha, color.alpha));
+    storeUnaligned<uint32_t>(pixel, at(kRed, color.red) | at(kGreen, color.green) |
+                                        at(kBlue, color.blue) | at(kAlpha, color.alpha));
   }
 };
 
@@ -74,14 +59,14 @@ struct Rgb565 {
   static constexpr size_t kBytes = 2;
 
   static Rgb load(const uint8_t* pixel) {
-    const int word = loadWord<uint16_t>(pixel);
+    const int word = loadUnaligned<uint16_t>(pixel);
     const int red = word >> 11;
     const int green = word >> 5 & 63;
     const int blue = word & 31;
     return {red << 3 | red >> 2, green << 2 | green >> 4, blue << 3 | blue >> 2};
   }
   static void store(uint8_t* pixel, Rgb color) {
-    storeWord<uint16_t>(
+    storeUnaligned<uint16_t>(
         pixel, color.red * 31 / 255 << 11 | color.green * 63 / 255 << 5 | color.blue * 31 / 255);
   }
 };

@@ -2,16 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "base/core/memory.h"
 
 namespace vopa {
 
 /// An element of a descriptor, whose bytes need not be aligned.
 template <class Element>
 Element elementAt(const uint8_t* descriptor, size_t index) {
-  Element element;
-  std::memcpy(&element, descriptor + index * sizeof(Element), sizeof(Element));
-  return element;
+  return loadUnaligned<Element>(descriptor + index * sizeof(Element));
 }
 
 /// The test at an inner node of a kd-tree.
