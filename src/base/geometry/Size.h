@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vopa {
@@ -15,6 +16,7 @@ struct Size {
 
   constexpr bool operator==(const Size&) const = default;
 
+  constexpr size_t area() const { return size_t{width} * height; }
   constexpr int longerSide() const { return width > height ? width : height; }
 };
 

@@ -47,7 +47,7 @@ ImagePtr Image::clone() const {
 
 PixelRange Image::pixelRange() const {
   if (!data()) return {};
-  return {data(), data() + static_cast<size_t>(width()) * height(), data()};
+  return {data(), data() + size().area(), data()};
 }
 
 uint8_t* Image::writableData() {
@@ -74,7 +74,7 @@ int Image::pyramidLevels(int minWidth, int minHeight) const {
 }
 
 int Image::pyramidLevelsForArea(int minArea) const {
-  return pyramidLevelCountForArea(int64_t{width()} * height(), minArea);
+  return pyramidLevelCountForArea(static_cast<int64_t>(size().area()), minArea);
 }
 
 int pyramidLevelCount(int width, int height, int minWidth, int minHeight) {

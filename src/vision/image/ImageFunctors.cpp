@@ -13,15 +13,6 @@ namespace {
 
 using namespace media;
 
-/// The format that rescale() works in.
-PixelFormat withoutWideChroma(PixelFormat format) {
-  if (format == FORMAT_YUV420P_WIDE) return FORMAT_YUV420P;
-  if (format == FORMAT_YUV420SP_WIDE) return FORMAT_YUV420SP;
-  return format;
-}
-
-bool hasWideChroma(PixelFormat format) { return withoutWideChroma(format) != format; }
-
 /// The pyramid level of `source` from which `target` is at most an octave away.
 int nearestLevel(const Image& source, const Image& target) {
   if (source.width() < target.width()) {
@@ -112,7 +103,8 @@ bool ScaleFunctor::calculate(const Image& source, Image& target) const {
 
 bool RescaleFunctor::calculate(const Image& source, Image& target) const {
   if (hasWideChroma(target.format())) {
-    const PixelFormat format = withoutWideChroma(target.format());
+    const PixelFormat format =
+        target.format() == FORMAT_YUV420P_WIDE ? FORMAT_YUV420P : FORMAT_YUV420SP;
     const ImagePtr narrowSource = source.converted(format);
     const ImagePtr narrowTarget = blankImage(target.width(), target.height(), format);
     return narrowSource && narrowTarget->data() && calculate(*narrowSource, *narrowTarget) &&

@@ -48,7 +48,7 @@ void renderPlanes(const Image& source, uint8_t* pixels, const ImageLayout& to,
 
 bool warpImage(const Image& source, Image& target, const Matrix3x3& sourceToTarget, int32_t fill,
                WarpSampling sampling) {
-  const int64_t area = int64_t{source.width()} * source.height();
+  const size_t area = source.size().area();
   if (area == 0 || source.format() == FORMAT_UNKNOWN || target.format() == FORMAT_UNKNOWN) {
     LOG_WARP_ERROR("Failed, src.area() = %i, srcFormat = %i, outFormat = %i\n",
                    static_cast<int>(area), source.format(), target.format());

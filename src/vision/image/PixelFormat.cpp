@@ -12,7 +12,7 @@ struct PlaneRule {
   int bytesPerSample = 0;  ///< 0: there is no such plane.
   int shiftX = 0;
   int shiftY = 0;
-  bool roundsUp = false;
+  bool roundsUp = false;  ///< Partial blocks at the right and bottom have samples of their own.
 };
 
 constexpr PlaneRule kLuma{1};
@@ -152,8 +152,7 @@ ImageLayout planeLayout(PixelFormat format, int width, int height) {
              .height = sampleCount(height, rule.shiftY, rule.roundsUp),
              .bytesPerSample = rule.bytesPerSample,
              .shiftX = rule.shiftX,
-             .shiftY = rule.shiftY,
-             .roundsUp = rule.roundsUp};
+             .shiftY = rule.shiftY};
     offset += plane.byteSize();
   }
   // A YV16 chroma plane takes half the room of the luma even if its rows, rounded down, need less.

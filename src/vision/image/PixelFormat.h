@@ -60,6 +60,9 @@ enum ColorComponent : int32_t {
 /// The longest side that an image can have.
 inline constexpr int kMaxImageSide = 65535;
 
+/// Cb and Cr of every shade of gray.
+inline constexpr int kNeutralChroma = 128;
+
 /// "RGBA32" for FORMAT_RGBA32 and so on; "UNKNOWN" for a code without a name.
 const char* formatName(PixelFormat format);
 
@@ -76,6 +79,11 @@ uint32_t numberOfChannels(PixelFormat format);
 
 bool isFormatInFamily(PixelFormatFamily family, PixelFormat format);
 
+/// Whether `format` is one of the two _WIDE ones.
+constexpr bool hasWideChroma(PixelFormat format) {
+  return format == FORMAT_YUV420P_WIDE || format == FORMAT_YUV420SP_WIDE;
+}
+
 /// Which sample of a pixel holds `component`, or -1. Only the RGB-compatible formats, GRAY8 and
 /// GRAY_16 have components.
 int32_t componentIndex(PixelFormat format, ColorComponent component);
@@ -91,7 +99,6 @@ struct PlaneLayout {
   int bytesPerSample = 0;  ///< A whole pixel of a packed format, or a whole (Cr, Cb) pair.
   int shiftX = 0;          ///< A sample stands for 2^shiftX columns of the image
   int shiftY = 0;          ///< and for 2^shiftY of its rows.
-  bool roundsUp = false;   ///< Partial blocks at the right and bottom have samples of their own.
 
   bool empty() const { return width == 0 || height == 0; }
   /// Also the step from one row to the next.

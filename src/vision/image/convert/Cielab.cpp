@@ -9,8 +9,9 @@ namespace {
 const std::array<float, 256>& linearLevels() {
   static const std::array<float, 256> kLevels = [] {
     std::array<float, 256> levels{};
-    for (size_t i = 0; i < levels.size(); ++i)
+    for (size_t i = 0; i < levels.size(); ++i) {
       levels[i] = srgbToLinear(static_cast<float>(i) / 255);
+    }
     return levels;
   }();
   return kLevels;

@@ -10,11 +10,7 @@
 namespace vopa::conversion {
 namespace {
 
-size_t pixelCount(const Image& image) {
-  return static_cast<size_t>(image.width()) * image.height();
-}
-
-bool isPresent(const Image* image) { return image && (image->data() || pixelCount(*image) == 0); }
+bool isPresent(const Image* image) { return image && (image->data() || image->size().area() == 0); }
 
 /// Whether the buffer of `image` can stand for one of this format and size.
 bool holds(const Image& image, media::PixelFormat format, Size size) {
@@ -50,13 +46,13 @@ bool Conversion::hasEqualSizes(int minSide, int line) const {
 }
 
 bool Conversion::hasEqualPixelCounts(int line) const {
-  return require(pixelCount(*mSource) == pixelCount(*mDestination), line,
+  return require(mSource->size().area() == mDestination->size().area(), line,
                  "src and dst images sizes are different. Conversion failed");
 }
 
 bool Conversion::run(media::PixelFormat from, media::PixelFormat to, Kernel kernel) const {
   if (!hasImages() || !hasEqualPixelCounts()) return false;
-  if (pixelCount(*mDestination) == 0) return true;
+  if (mDestination->size().area() == 0) return true;
 
   const Size size = mDestination->size();
   if (!require(holds(*mSource, from, size) && holds(*mDestination, to, size), __LINE__,

@@ -38,10 +38,8 @@ bool withFormats(const Image* source, Image* destination) {
 
 template <bool (*kConverter)(const Image*, Image*, bool)>
 bool withWideFlag(const Image* source, Image* destination) {
-  const auto isWide = [](const Image* image) {
-    return image->format() == FORMAT_YUV420P_WIDE || image->format() == FORMAT_YUV420SP_WIDE;
-  };
-  return kConverter(source, destination, isWide(source) || isWide(destination));
+  const bool wide = hasWideChroma(source->format()) || hasWideChroma(destination->format());
+  return kConverter(source, destination, wide);
 }
 
 bool convertRgb24ToYuv420SP(const Image* source, Image* destination) {

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "vision/image/PixelFormat.h"
+
 // Full-range BT.601 in fixed point. Components are 0 to 255 unless said otherwise.
 
 namespace vopa::conversion {
 
+using media::kNeutralChroma;
+
 inline constexpr int kOpaque = 255;
-inline constexpr int kNeutralChroma = 128;
 
 struct Rgb {
   int red = 0;

@@ -142,8 +142,9 @@ template <class From>
 Chroma blockChroma(const uint8_t* topLeft, size_t rowBytes, int columns, int rows, int bias) {
   decltype(From::load(topLeft)) sum;
   for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < columns; ++x)
+    for (int x = 0; x < columns; ++x) {
       sum = sum + From::load(topLeft + y * rowBytes + x * From::kBytes);
+    }
   }
   return chromaOf(mean(sum, columns * rows, bias));
 }

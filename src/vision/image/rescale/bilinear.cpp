@@ -115,7 +115,7 @@ void resizeChromaPairs(const PlanePair& chroma, int startX, int startY) {
   interpolateFixedPoint<2>(chroma, columns, rows);
 
   if (size.width % 2 == 1 && size.height % 2 == 1 && size.width > 1) {
-    uint8_t* corner = chroma.target + (size_t{size.width} * size.height - 1) * 2;
+    uint8_t* corner = chroma.target + (size.area() - 1) * 2;
     std::memcpy(corner, corner - 2, 2);
   }
 }
@@ -126,7 +126,7 @@ void resizeBilinearGray(const PlanePair& planes) {
   if (planes.empty()) return;
   const Size size = planes.targetSize;
   if (size.width == 1 || size.height == 1) {
-    std::memset(planes.target, 0, size_t{size.width} * size.height);
+    std::memset(planes.target, 0, size.area());
     return;
   }
 
@@ -158,7 +158,7 @@ void resizeBilinearRGBA(const PlanePair& planes, int alphaIndex) {
       [mix](float a, float b, float weight) { return static_cast<uint8_t>(mix(a, b, weight)); });
 
   uint8_t* alpha = planes.target + alphaIndex;
-  for (size_t i = 0; i < size_t{size.width} * size.height; ++i) alpha[4 * i] = 255;
+  for (size_t i = 0; i < size.area(); ++i) alpha[4 * i] = 255;
 }
 
 void resizeBilinearYUV420SP(const PlanePair& images) {

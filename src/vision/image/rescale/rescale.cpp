@@ -16,7 +16,6 @@ namespace {
 using namespace media;
 
 constexpr float kHalvingSigma = 0.5f;
-constexpr uint8_t kNeutralChroma = 128;
 
 /// There is nothing to interpolate between in a plane with a side of 1.
 void interpolateGray(const PlanePair& planes) {
@@ -113,8 +112,7 @@ void halveChromaPlane(const PlanePair& chroma) {
 void fillMissingChroma(const PlanePair& images, PixelFormat format) {
   const PlanePair chroma = images.plane(format, 1);
   if (!chroma.empty()) return;
-  const size_t bytes = size_t{2} * chroma.targetSize.width * chroma.targetSize.height;
-  std::memset(chroma.target, kNeutralChroma, bytes);
+  std::memset(chroma.target, kNeutralChroma, 2 * chroma.targetSize.area());
 }
 
 }  // namespace
