@@ -10,7 +10,11 @@
 namespace vopa::conversion {
 namespace {
 
-bool isPresent(const Image* image) { return image && (image->data() || image->size().area() == 0); }
+/// Empty images and those of a nameless format have no bytes, so they lack none.
+bool isPresent(const Image* image) {
+  return image &&
+         (image->data() || image->size().area() == 0 || bitsPerPixel(image->format()) == 0);
+}
 
 /// Whether the buffer of `image` can stand for one of this format and size.
 bool holds(const Image& image, media::PixelFormat format, Size size) {

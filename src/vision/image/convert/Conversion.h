@@ -36,7 +36,7 @@ class Conversion {
              const char* sourceFile = "ImageConverters.cpp")
       : mSource(source), mDestination(destination), mConverter(converter), mFile(sourceFile) {}
 
-  /// Both images exist and, unless they are empty, have data. All other checks rely on it.
+  /// Both images exist and have what data they need. All other checks rely on it.
   bool hasImages(Wording wording = Wording::kSrcImg, int line = __builtin_LINE()) const;
 
   /// Logs the message unless `condition` holds, and returns `condition`.

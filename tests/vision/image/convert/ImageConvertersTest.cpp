@@ -141,7 +141,11 @@ TEST(Convert, RefusesAllOtherPairs) {
 
   uint8_t byte = 0;
   const ImagePtr nameless = Image::wrap(&byte, 4, 4, FORMAT_UNKNOWN);
+  const test::LogCapture log;
   EXPECT_FALSE(convert(nameless.get(), blankImage(4, 4, FORMAT_GRAY8).get()));
+  EXPECT_TRUE(log.contains("Converter from UNKNOWN to GRAY8 image format is absent\n"));
+  EXPECT_TRUE(convert(nameless.get(), Image::wrap(&byte, 4, 4, FORMAT_UNKNOWN).get()));
+  EXPECT_FALSE(convert_GRAYSCALE8_to_RGBA32(nameless.get(), blankImage(4, 4, FORMAT_RGBA32).get()));
 }
 
 TEST(Convert, RefusesMissingDataAndUnequalSizes) {
