@@ -52,7 +52,11 @@ PixelRange Image::pixelRange() const {
 
 uint8_t* Image::writableData() {
   markModified();
-  if (data() && mBuffer->refCount() > 1) mBuffer = ownedBuffer(data(), size(), mFormat);
+  if (data() && mBuffer->refCount() > 1) {
+    RefPtr<ImageBuffer> copy = ownedBuffer(data(), size(), mFormat);
+    if (!copy->data()) return nullptr;
+    mBuffer = std::move(copy);
+  }
   return mBuffer->data();
 }
 

@@ -90,7 +90,7 @@ class Image final : public RefCounted {
   PixelRange pixelRange() const;
 
   /// The pixels for writing, copied first if the buffer is shared. Marks the image modified. Null
-  /// when the image has no data.
+  /// when the image has no data, or when there is no memory for the copy; it then keeps its pixels.
   uint8_t* writableData();
   /// Makes this image and everything derived from it stale.
   void markModified();

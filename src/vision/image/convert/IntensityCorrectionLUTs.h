@@ -6,7 +6,7 @@
 
 // Tables that sample a curve at x = i / 4094 and repeat the last value in entry 4095, so that
 // interpolation needs no special case at x = 1. Each is built on first use, by whichever thread
-// comes first, and is empty if memory ran out then.
+// comes first. If memory runs out the result is empty, and the next call tries again.
 
 namespace vopa {
 

@@ -70,7 +70,6 @@ Kernel rgbToLabKernel(PixelFormat format) {
   return withRgbCodec(format, []<class From>(From) -> Kernel { return rgbToLabByTables<From>; });
 }
 
-/// False when memory ran out as the tables were built.
 bool haveTables() { return !get_sRGB_LUT_inverse(kMaxLevel).empty() && !get_Lab_f_LUT().empty(); }
 
 }  // namespace
@@ -84,7 +83,8 @@ bool convert_RGBCompatible_to_CIELABCompatible(const Image* source, Image* desti
                       formatName(sourceFormat)) &&
          call.require(destinationFormat == FORMAT_Lab || destinationFormat == FORMAT_Lab32, 3496,
                       "Wrong dst format = %s\n", formatName(destinationFormat)) &&
-         call.hasEqualPixelCounts(3501) && haveTables() &&
+         call.hasEqualPixelCounts(3501) &&
+         call.require(haveTables(), __LINE__, "No memory for the colour tables\n") &&
          call.run(sourceFormat, destinationFormat, rgbToLabKernel(sourceFormat));
 }
 
