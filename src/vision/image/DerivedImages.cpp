@@ -61,7 +61,7 @@ void Image::reshape(PixelFormat format, int width, int height) {
   mBuffer->reshape(format, {width, height});
 }
 
-template <class Functor>
+template <ImageFunctor Functor>
 ImagePtr Image::findOrRefresh(const Request& request, const Functor& functor) const {
   if (!data() || bufferSize(request.format, request.width, request.height) == 0) return nullptr;
 

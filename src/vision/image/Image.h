@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <map>
 
@@ -30,6 +31,12 @@ enum class AspectMode : uint32_t {
   kExact = 0,  ///< That size.
   kFit = 1,    ///< The largest size inside it that has the source's aspect.
   kCover = 2,  ///< The smallest size around it that has the source's aspect.
+};
+
+/// A producer of derived images; see ImageFunctors.h.
+template <class Functor>
+concept ImageFunctor = requires(const Functor& functor, const Image& source, Image& target) {
+  { functor.calculate(source, target) } -> std::same_as<bool>;
 };
 
 /// Names an entry in an image's cache of derived images.
@@ -121,7 +128,9 @@ class Image final : public RefCounted {
   /// replication.
   [[nodiscard]] ImagePtr level(int n) const;
 
-  /// For the formats of halved() and the two _WIDE ones.
+  /// For the formats of halved() and the two _WIDE ones, whose sides must be 2 or more. The
+  /// bilinear flags start from the pyramid level that suits the side that changes most: an extreme
+  /// change of aspect blurs the other side, and gives null if nothing is left of it at that level.
   [[nodiscard]] ImagePtr rescaled(int width, int height, AspectMode mode = AspectMode::kExact,
                                   ImageInterpolationFlag flag = INTERPOLATION_DEFAULT) const;
   /// Both sides are multiplied by `factor` and rounded.
@@ -129,7 +138,8 @@ class Image final : public RefCounted {
 
   /// What lies inside `rect`, given in this image's pixels, at a pyramid level. A rectangle that
   /// covers the image gives level() itself; any other needs RGBA32, BGRA32, GRAY8, YVU9 or one of
-  /// the four YUV420 formats.
+  /// the four YUV420 formats. Null when nothing lies inside, or when the image has a side above
+  /// 32767, which a Rect cannot hold.
   [[nodiscard]] ImagePtr subImage(const Rect& rect, int pyramidLevel = 0) const;
 
   /// The Sobel responses of GRAY8, or of the luma of YVU9, YUV420P or YUV420SP: a GRAY32 image of
@@ -156,7 +166,7 @@ class Image final : public RefCounted {
   bool isReusable() const;
   void reshape(media::PixelFormat format, int width, int height);
 
-  template <class Functor>
+  template <ImageFunctor Functor>
   ImagePtr findOrRefresh(const Request& request, const Functor& functor) const;
   ImagePtr cachedRescale(int width, int height, ImageInterpolationFlag flag) const;
   ImagePtr cachedSubRect(const Rect& rect) const;

@@ -13,7 +13,8 @@ namespace {
 
 using namespace media;
 
-/// The pyramid level of `source` from which `target` is at most an octave away.
+/// The pyramid level of `source` that brings the side that changes most within an octave of
+/// `target`.
 int nearestLevel(const Image& source, const Image& target) {
   if (source.width() < target.width()) {
     return 1 - target.pyramidLevels(source.width(), source.height());

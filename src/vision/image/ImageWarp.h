@@ -13,7 +13,10 @@ namespace vopa {
 /// - 1 of their image. The target keeps its size and its format, which is GRAY8, YUV420P, RGBA32,
 /// BGRA32 or ARGB32; the source is converted to it. What lies outside the source, which is
 /// everything if the transform is singular, takes `fill`: its low byte in every 8-bit plane, chroma
-/// included, or its four bytes as one pixel, the low byte first.
+/// included, or its four bytes as one pixel, the low byte first. So does a target plane of a
+/// single sample, which has no scale, and the chroma of a source that is too thin to have any.
+///
+/// `target` may be `source` itself or one of its conversions, but not another wrap of its bytes.
 ///
 /// On failure logs the reason, leaves the target's pixels alone and returns false.
 [[nodiscard]] bool imageWarp(const Image& source, Image& target, const Matrix3x3& sourceToTarget,

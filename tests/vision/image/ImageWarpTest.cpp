@@ -131,6 +131,21 @@ TEST(ImageWarpTest, ConvertsTheSourceAndMayWriteOverIt) {
   }
 }
 
+TEST(ImageWarpTest, PlanesWithoutAScaleOrASourceTakeTheFill) {
+  const std::vector<uint8_t> flat(bufferSize(FORMAT_YUV420P, 8, 8), 7);
+  for (const auto warp : {imageWarp, imageWarpNearest}) {
+    const auto warped = [&](Size from, Size to) {
+      const ImagePtr source = Image::create(flat.data(), from.width, from.height, FORMAT_YUV420P);
+      const ImagePtr target = blankImage(to.width, to.height, FORMAT_YUV420P);
+      EXPECT_TRUE(warp(*source, *target, Matrix3x3::identity, 9));
+      return bytesOf(*target);
+    };
+    EXPECT_EQ(warped({8, 8}, {1, 1}), (std::vector<uint8_t>{9}));
+    EXPECT_EQ(warped({8, 8}, {2, 2}), (std::vector<uint8_t>{7, 7, 7, 7, 9, 9}));
+    EXPECT_EQ(warped({1, 1}, {4, 2}), (std::vector<uint8_t>{7, 7, 7, 7, 7, 7, 7, 7, 9, 9, 9, 9}));
+  }
+}
+
 TEST(ImageWarpTest, KernelsFollowRowStrides) {
   const uint8_t padded[] = {1, 2, 99, 3, 4, 99};
   for (const auto kernel : {warpNearestGray, warpBilinearGray}) {
