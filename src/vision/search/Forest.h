@@ -56,12 +56,13 @@ class Forest {
   virtual uint32_t capacity() const { return 0xFFFFFFFF; }
 
   /// Files `ids` under one pair, and may reorder them. `buildDepth` limits the levels of splits in
-  /// the plain and the pointerless kd-forests. A `length` other than 0 sets componentLength(); it
-  /// is meant for a component that holds nothing yet.
+  /// the plain and the pointerless kd-forests. A `length` other than 0 sets componentLength(), also
+  /// for the descriptors that the component already holds.
   ///
   /// Logs and returns false when ids are left out: all of them for an unknown component, a slot
-  /// beyond 32 bits, an id too large for the forest or a pool that is full; and one without a
-  /// descriptor when it would have to be sorted into a built kd-tree.
+  /// beyond 32 bits, an id too large for the forest, a pool that is full or a `length` that would
+  /// cut off an element by which the component's kd-trees split; and one without a descriptor when
+  /// it would have to be sorted into a built kd-tree.
   [[nodiscard]] virtual bool add(std::span<uint32_t> ids, uint32_t component, uint32_t group,
                                  uint8_t buildDepth, uint8_t length) = 0;
   /// Removes the group's ids from `firstId` up to, not including, `endId`.

@@ -51,6 +51,8 @@ void PointerlessKDForestB::clear() {
 
 bool PointerlessKDForestB::addToTree(size_t slot, std::span<uint32_t> ids, uint8_t buildDepth,
                                      uint8_t length) {
+  const PointerlessTrees trees{mTrees, mLeafPool};
+  if (!canTakeLength(trees, siblingSlots(slot), lengthOf(slot), length)) return false;
   setComponentLength(componentOf(slot), length);
   if (slot >= mTrees.size()) mTrees.resize(slot + 1);
   if (ids.empty()) return true;

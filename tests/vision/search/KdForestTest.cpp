@@ -133,8 +133,29 @@ TYPED_TEST(AnyKdForest, FindsNothingInAComponentWithoutLength) {
   add(forest, {4}, 0, 0, Forest::kFullDepth, 4);
   EXPECT_EQ(nearest(forest, table[1]), (Found{1, 0}));
 
+  forest.clearGroup(0);
   add(forest, {}, 0, 0, Forest::kFullDepth, 3);
   EXPECT_EQ(forest.componentLength(0), (std::is_same_v<TypeParam, PackedKDForestB> ? 4 : 3));
+}
+
+TYPED_TEST(AnyKdForest, NeverCutsOffAnElementThatItSplitsBy) {
+  // The packed forest keeps its first length, so it has nothing to refuse.
+  constexpr bool kKeepsLength = std::is_same_v<TypeParam, PackedKDForestB>;
+  LogCapture log;
+  // The root splits by element 0, its upper child by element 2.
+  const Table<ElementOf<TypeParam>> table(
+      {{0, 0, 0, 0}, {0, 0, 0, 0}, {200, 0, 0, 0}, {200, 0, 9, 0}, {50, 0, 0, 0}});
+  TypeParam forest(table.store, table.lengths);
+  add(forest, idRange(0, 4), 1);
+  EXPECT_EQ(tryAdd(forest, {4}, 2, 0, Forest::kFullDepth, 2), kKeepsLength);
+  EXPECT_EQ(log.errorCount(), kKeepsLength ? 0 : 1);
+  EXPECT_EQ(forest.componentLength(0), 4);
+  EXPECT_EQ(forest.size(), kKeepsLength ? 5u : 3u);
+
+  add(forest, {4}, 0, 1, Forest::kFullDepth, 1);
+  add(forest, {4}, 0, 0, Forest::kFullDepth, 3);
+  EXPECT_EQ(forest.componentLength(0), kKeepsLength ? 4 : 3);
+  EXPECT_TRUE(load(forest, saved(forest)));
 }
 
 /// The three forests for bytes, which differ in small ways.

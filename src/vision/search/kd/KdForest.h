@@ -53,6 +53,11 @@ class KdForest : public Forest {
   uint32_t componentOf(size_t slot) const { return static_cast<uint32_t>(slot % componentCount()); }
   uint8_t lengthOf(size_t slot) const { return componentLength(componentOf(slot)); }
 
+  /// The slots of all groups that belong to the same component as `slot`.
+  SlotRange siblingSlots(size_t slot) const {
+    return componentSlots(componentOf(slot), 0, size(), size());
+  }
+
   KdQuery prepare(DescriptorRef query, uint32_t component, uint32_t firstGroup,
                   uint32_t groupCount = 1) const;
 

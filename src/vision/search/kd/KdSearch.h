@@ -125,6 +125,31 @@ class KdSearch {
   size_t mChecks;
 };
 
+/// Whether the splits at and below `node` read only the first `length` elements. It recurses, so it
+/// is for trees of bounded depth.
+template <KdTrees Trees>
+bool splitsWithin(const Trees& trees, typename Trees::Node node, uint8_t length) {
+  return !trees.isInner(node) || (trees.split(node).dimension < length &&
+                                  splitsWithin(trees, trees.child(node, false), length) &&
+                                  splitsWithin(trees, trees.child(node, true), length));
+}
+
+/// Whether the trees in `slots` stay sound when an add() asks for `length` in place of `current`.
+/// Logs when not: searches would read beyond their queries, and a saved forest would not load.
+template <KdTrees Trees>
+[[nodiscard]] bool canTakeLength(const Trees& trees, const SlotRange& slots, uint8_t current,
+                                 uint8_t length) {
+  if (length == 0 || length >= current) return true;
+  for (size_t slot = slots.first; slot < slots.end; slot += slots.step) {
+    const std::optional<typename Trees::Node> root = trees.root(slot);
+    if (root && !splitsWithin(trees, *root, length)) {
+      VOPA_LOG_ERROR("The trees split by elements beyond the length %d\n", length);
+      return false;
+    }
+  }
+  return true;
+}
+
 /// Calls `arrive(leaf, id)` for each id with the leaf of a built tree that it belongs in. Logs and
 /// returns false when some had to be left out because they have no descriptor to descend by.
 template <KdTrees Trees, class Arrive>

@@ -42,14 +42,17 @@ void PlainKDForest<SplitHelper>::clear() {
 template <class SplitHelper>
 bool PlainKDForest<SplitHelper>::addToTree(size_t slot, std::span<uint32_t> ids, uint8_t buildDepth,
                                            uint8_t length) {
-  if (slot >= mRoots.size()) mRoots.resize(slot + 1, kNoId);
-  if (mRoots[slot] == kNoId && !ids.empty()) mRoots[slot] = mNodes.allocateNode();
-  const uint32_t top = mRoots[slot];
+  const bool getsTree = !ids.empty() || (slot < mRoots.size() && mRoots[slot] != kNoId);
   // Floats take a length only for a pair that has a tree.
-  if (top != kNoId || !std::is_same_v<Element, float>)
+  if (getsTree || !std::is_same_v<Element, float>) {
+    if (!canTakeLength(trees(), siblingSlots(slot), lengthOf(slot), length)) return false;
     setComponentLength(componentOf(slot), length);
-  if (top == kNoId) return true;
+  }
+  if (slot >= mRoots.size()) mRoots.resize(slot + 1, kNoId);
+  if (!getsTree) return true;
 
+  if (mRoots[slot] == kNoId) mRoots[slot] = mNodes.allocateNode();
+  const uint32_t top = mRoots[slot];
   if (mNodes[top].isEmptyLeaf()) {
     buildNode(top, ids, lengthOf(slot), buildDepth);
     return true;
