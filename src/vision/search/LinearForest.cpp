@@ -32,8 +32,9 @@ bool LinearForest::add(std::span<uint32_t> ids, uint32_t component, uint32_t gro
 
 void LinearForest::clearGroup(uint32_t group) {
   const SlotRange slots = groupSlots(group, 1, size());
-  for (size_t slot = slots.first; slot < slots.end; ++slot)
+  for (size_t slot = slots.first; slot < slots.end; ++slot) {
     mBuckets[slot] = std::vector<uint32_t>();
+  }
 }
 
 template <class Visit>

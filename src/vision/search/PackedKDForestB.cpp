@@ -75,14 +75,13 @@ bool PackedKDForestB::addToTree(size_t slot, std::span<uint32_t> ids, uint8_t, u
 bool PackedKDForestB::extendTree(size_t slot, std::span<const uint32_t> ids) {
   const PackedTrees trees{mTrees, mOverflow};
   std::map<PackedTrees::Node, std::vector<uint32_t>> collections;
+  const auto collect = [&](PackedTrees::Node leaf, uint32_t id) {
+    std::vector<uint32_t>& collection = collections[leaf];
+    if (collection.empty()) trees.forEachId(leaf, [&](uint32_t old) { collection.push_back(old); });
+    collection.push_back(id);
+  };
   const bool complete =
-      routeIds(trees, trees.nodeAt(slot, ImplicitTree::kRoot), owner(), ids,
-               [&](PackedTrees::Node leaf, uint32_t id) {
-                 std::vector<uint32_t>& collection = collections[leaf];
-                 if (collection.empty())
-                   trees.forEachId(leaf, [&](uint32_t old) { collection.push_back(old); });
-                 collection.push_back(id);
-               });
+      routeIds(trees, trees.nodeAt(slot, ImplicitTree::kRoot), owner(), ids, collect);
 
   size_t idCount = 0;
   for (const auto& [leaf, collection] : collections) idCount += collection.size();
@@ -140,22 +139,30 @@ void PackedKDForestB::optimizeTree(size_t slot) {
   deepenTree(mTrees[slot]);
 }
 
+// Directly below the tree, a list may find room in the tree itself.
 void PackedKDForestB::compactNode(size_t slot, uint32_t leaf) {
   const uint32_t root = mTrees[slot][leaf].payload();
+  if (mOverflow[root].word.isInner()) return compactOverflow(slot, root);
+  std::vector<uint32_t> ids = divisibleList(slot, root);
+  if (ids.empty()) return;
+  mOverflow.releaseListTail(root);
+  mOverflow.releaseSingle(root);
+  buildNode(slot, leaf, ids);
+}
+
+void PackedKDForestB::compactOverflow(size_t slot, uint32_t root) {
   for (const uint32_t node : mOverflow.bottomUp(root)) {
-    if (!mOverflow[node].word.isPooled()) continue;
-    std::vector<uint32_t> ids = mOverflow.idsOf(node);
-    if (!KdSplitHelper::hasDistinctDescriptors(owner(), ids, lengthOf(slot))) continue;
-    if (!hasRoomFor(ids.size())) return;
-    if (node == root) {
-      // Directly below the tree, the list may find room in the tree itself.
-      mOverflow.releaseListTail(root);
-      mOverflow.releaseSingle(root);
-      buildNode(slot, leaf, ids);
-    } else {
-      mOverflow.rebuild(node, ids, splitterFor(slot));
-    }
+    std::vector<uint32_t> ids = divisibleList(slot, node);
+    if (!ids.empty()) mOverflow.rebuild(node, ids, splitterFor(slot));
   }
+}
+
+std::vector<uint32_t> PackedKDForestB::divisibleList(size_t slot, uint32_t overflowNode) const {
+  if (!mOverflow[overflowNode].word.isPooled()) return {};
+  std::vector<uint32_t> ids = mOverflow.idsOf(overflowNode);
+  if (!KdSplitHelper::hasDistinctDescriptors(owner(), ids, lengthOf(slot))) return {};
+  if (!hasRoomFor(ids.size())) return {};
+  return ids;
 }
 
 // A level is added for as long as it lets half as many splits into the tree as its deepest level

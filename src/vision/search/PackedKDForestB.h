@@ -59,8 +59,11 @@ class PackedKDForestB final : public KdForest {
   bool extendTree(size_t slot, std::span<const uint32_t> ids);
   void buildNode(size_t slot, uint32_t node, std::span<uint32_t> ids);
 
-  /// Rebuilds the lists below a pooled leaf whose descriptors differ.
+  /// Rebuild the divisible lists below a pooled leaf, and below an inner overflow node.
   void compactNode(size_t slot, uint32_t leaf);
+  void compactOverflow(size_t slot, uint32_t root);
+  /// The ids of the list that starts at a node, if they can be split and the pool has room for it.
+  std::vector<uint32_t> divisibleList(size_t slot, uint32_t overflowNode) const;
   void deepenTree(ImplicitTree& tree);
   /// The leaf that stands for an overflow node in the tree. A lone id or none needs no such node.
   NodeWord adopt(uint32_t overflowNode);

@@ -74,14 +74,14 @@ bool PointerlessKDForestB::addToTree(size_t slot, std::span<uint32_t> ids, uint8
 bool PointerlessKDForestB::extendTree(size_t slot, std::span<const uint32_t> ids) {
   const PointerlessTrees trees{mTrees, mLeafPool};
   std::map<uint32_t, std::vector<uint32_t>> pending;
-  const bool complete = routeIds(trees, PointerlessTrees::rootOf(slot), owner(), ids,
-                                 [&](PointerlessTrees::Node leaf, uint32_t id) {
-                                   const NodeWord word = trees.word(leaf);
-                                   if (word.isPooled()) return mLeafPool.appendToList(word, id);
-                                   std::vector<uint32_t>& arrivals = pending[leaf.index];
-                                   arrivals.push_back(id);
-                                   if (arrivals.size() == 1) arrivals.push_back(word.payload());
-                                 });
+  const auto collect = [&](PointerlessTrees::Node leaf, uint32_t id) {
+    const NodeWord word = trees.word(leaf);
+    if (word.isPooled()) return mLeafPool.appendToList(word, id);
+    std::vector<uint32_t>& arrivals = pending[leaf.index];
+    arrivals.push_back(id);
+    if (arrivals.size() == 1) arrivals.push_back(word.payload());
+  };
+  const bool complete = routeIds(trees, PointerlessTrees::rootOf(slot), owner(), ids, collect);
   for (auto& [node, arrivals] : pending) buildNode(slot, node, arrivals);
   return complete;
 }

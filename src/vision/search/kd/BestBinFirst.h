@@ -78,8 +78,9 @@ class BestBinFirst {
   static constexpr size_t kUsualChecks = 64;
 
   struct Branch {
-    /// An estimate of the squared distance: the sum over the planes crossed to get there. Between
-    /// bytes it is a whole number, exact up to the largest distance that they can have.
+    /// An estimate of the squared distance: the sum over the planes crossed to get there. It is no
+    /// lower bound where a path crosses one dimension twice. Between bytes it is a whole number,
+    /// exact up to the largest distance that they can have.
     float distance;
     Node node;
   };

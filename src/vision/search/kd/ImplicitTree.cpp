@@ -8,7 +8,7 @@ namespace vopa {
 
 ImplicitTree::ImplicitTree(uint8_t depth)
     : mDepth(depth), mNodes(std::max<size_t>(wordCount(), 2)) {
-  mNodes[kRoot] = NodeWord::empty();
+  markRootEmpty();
 }
 
 uint8_t ImplicitTree::depthForCount(size_t count) {
@@ -110,8 +110,8 @@ bool ImplicitTree::read(StreamReader& reader) {
 
 bool ImplicitTree::isSound(uint32_t node, uint8_t length) const {
   const NodeWord word = mNodes[node];
-  if (!word.isInner())
-    return word.isSingle() || word.isPooled() || (word.isEmpty() && node == kRoot);
+  if (word.isEmpty()) return node == kRoot;
+  if (!word.isInner()) return word.isSingle() || word.isPooled();
   return canSplit(node) && word.split().dimension < length &&
          isSound(childOf(node, false), length) && isSound(childOf(node, true), length);
 }

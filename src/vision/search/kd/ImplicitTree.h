@@ -71,6 +71,7 @@ class ImplicitTree {
   size_t wordCount() const { return size_t{1} << mDepth; }
   bool canSplit(uint32_t node) const { return levelOf(node) < mDepth; }
 
+  void markRootEmpty() { mNodes[kRoot] = NodeWord::empty(); }
   void collectPooledLeaves(uint32_t node, std::vector<uint32_t>& leaves) const;
   void moveSubtree(uint32_t from, uint32_t to);
   [[nodiscard]] bool read(StreamReader& reader);

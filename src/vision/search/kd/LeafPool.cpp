@@ -6,6 +6,12 @@
 
 namespace vopa {
 
+std::vector<uint32_t> LeafPool::collectListIds(NodeWord leaf) const {
+  std::vector<uint32_t> ids;
+  forEachId(leaf, [&](uint32_t id) { ids.push_back(id); });
+  return ids;
+}
+
 NodeWord LeafPool::makeLeaf(std::span<const uint32_t> ids) {
   const auto first = static_cast<uint32_t>(mEntries.size());
   uint32_t next = first;
@@ -22,14 +28,13 @@ void LeafPool::appendToList(NodeWord leaf, uint32_t id) {
 }
 
 NodeWord LeafPool::removeFromList(NodeWord leaf, IdRange range) {
-  std::vector<LeafListEntry*> list;
-  std::vector<uint32_t> leaving;
-  for (uint32_t i = leaf.payload(); i != kNoId; i = mEntries[i].next) {
-    list.push_back(&mEntries[i]);
-    if (range.contains(mEntries[i].id)) leaving.push_back(mEntries[i].id);
-  }
+  std::vector<uint32_t> leaving = collectListIds(leaf);
+  std::erase_if(leaving, [&](uint32_t id) { return !range.contains(id); });
+  if (leaving.empty()) return leaf;
   std::sort(leaving.begin(), leaving.end());
 
+  std::vector<LeafListEntry*> list;
+  for (uint32_t i = leaf.payload(); i != kNoId; i = mEntries[i].next) list.push_back(&mEntries[i]);
   for (const uint32_t id : leaving) {
     const auto holdsId = [id](const LeafListEntry* entry) { return entry->id == id; };
     (*std::find_if(list.rbegin(), list.rend(), holdsId))->id = list.back()->id;

@@ -30,6 +30,7 @@ class LeafPool {
     if (!leaf.isPooled()) return;
     for (uint32_t i = leaf.payload(); i != kNoId; i = mEntries[i].next) visit(mEntries[i].id);
   }
+  std::vector<uint32_t> collectListIds(NodeWord leaf) const;
 
   /// A pooled leaf with `ids` (at least one).
   NodeWord makeLeaf(std::span<const uint32_t> ids);

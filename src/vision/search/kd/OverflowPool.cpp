@@ -64,10 +64,13 @@ std::vector<uint32_t> OverflowPool::bottomUp(uint32_t root) const {
   return order;
 }
 
-uint32_t OverflowPool::allocatePair() {
-  if (!mFreePairs.empty()) return takeLast(mFreePairs);
+uint32_t OverflowPool::appendOverflowPair() {
   mNodes.resize(mNodes.size() + 2);
   return static_cast<uint32_t>(mNodes.size() - 2);
+}
+
+uint32_t OverflowPool::allocatePair() {
+  return mFreePairs.empty() ? appendOverflowPair() : takeLast(mFreePairs);
 }
 
 uint32_t OverflowPool::allocateSingle() {

@@ -37,8 +37,9 @@ class OverflowPool {
   /// Calls `visit(id)` for the ids of a node that is not inner, in order.
   template <class Visit>
   void forEachId(uint32_t node, const Visit& visit) const {
-    for (; mNodes[node].word.isPooled(); node = mNodes[node].link)
+    for (; mNodes[node].word.isPooled(); node = mNodes[node].link) {
       visit(mNodes[node].word.payload());
+    }
     visit(mNodes[node].word.payload());
   }
   std::vector<uint32_t> idsOf(uint32_t node) const;
@@ -66,6 +67,8 @@ class OverflowPool {
                           std::span<const uint8_t> lengths);
 
  private:
+  /// All three return the index of the first node.
+  uint32_t appendOverflowPair();
   uint32_t allocatePair();
   uint32_t allocateSingle();
   void buildOverflow(uint32_t root, std::span<uint32_t> ids, const Splitter& splitter);

@@ -70,7 +70,7 @@ void PlainKDForest<SplitHelper>::buildNode(uint32_t node, std::span<uint32_t> id
                                            int depth) {
   std::optional<KdSplit<Element>> split;
   if (depth > 0) split = mSplitHelper.chooseSplit(owner(), ids, length);
-  if (!split) return mNodes.appendToLeaf(node, ids);
+  if (!split) return mNodes.fillLeaf(node, ids);
 
   mNodes[node] = PlainKDNode::inner(*split);
   const size_t lowerCount = SplitHelper::partition(owner(), ids, *split);
@@ -162,6 +162,7 @@ auto PlainKDForest<SplitHelper>::leafMean(uint32_t leaf, uint8_t length) const
     for (size_t d = 0; d < length; ++d) sums[d] += elementAt<Element>(descriptor, d);
   });
 
+  // For bytes, which have no NaN, this is 0.
   std::vector<Element> mean(length, std::numeric_limits<Element>::quiet_NaN());
   if (count == 0) return mean;
   std::transform(sums.begin(), sums.end(), mean.begin(),

@@ -43,12 +43,14 @@ void PlainNodeStore::emptyNode(uint32_t node) {
   mNodes[node] = {};
 }
 
+void PlainNodeStore::freeSubtree(uint32_t node) {
+  mFreeNodes.push_back(node);
+  freeBelow(node);
+}
+
 void PlainNodeStore::freeBelow(uint32_t node) {
   if (mNodes[node].isInner()) {
-    for (const bool upper : {false, true}) {
-      mFreeNodes.push_back(mNodes[node].child(upper));
-      freeBelow(mNodes[node].child(upper));
-    }
+    for (const bool upper : {false, true}) freeSubtree(mNodes[node].child(upper));
     return;
   }
   for (uint32_t next = mNodes[node].next; next != kNoId; next = mNodes[next].next) {
@@ -60,6 +62,11 @@ std::vector<uint32_t> PlainNodeStore::collectLeafItems(uint32_t leaf) const {
   std::vector<uint32_t> ids;
   forEachId(leaf, [&](uint32_t id) { ids.push_back(id); });
   return ids;
+}
+
+void PlainNodeStore::fillLeaf(uint32_t node, std::span<const uint32_t> ids) {
+  emptyNode(node);
+  appendToLeaf(node, ids);
 }
 
 void PlainNodeStore::appendToLeaf(uint32_t leaf, std::span<const uint32_t> ids) {
@@ -98,9 +105,7 @@ size_t PlainNodeStore::removeFromSubtree(uint32_t node, IdRange range) {
 size_t PlainNodeStore::removeFromLeaf(uint32_t leaf, IdRange range) {
   std::vector<uint32_t> ids = collectLeafItems(leaf);
   const size_t removed = std::erase_if(ids, [&](uint32_t id) { return range.contains(id); });
-  if (removed == 0) return 0;
-  emptyNode(leaf);
-  appendToLeaf(leaf, ids);
+  if (removed > 0) fillLeaf(leaf, ids);
   return removed;
 }
 

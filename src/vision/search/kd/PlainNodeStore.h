@@ -75,6 +75,8 @@ class PlainNodeStore {
     }
   }
   std::vector<uint32_t> collectLeafItems(uint32_t leaf) const;
+  /// Makes `node` a leaf of just `ids`, and releases what hung from it.
+  void fillLeaf(uint32_t node, std::span<const uint32_t> ids);
   void appendToLeaf(uint32_t leaf, std::span<const uint32_t> ids);
 
   /// Removes the ids in `range` and the splits that they leave pointless. Returns how many.
@@ -88,6 +90,7 @@ class PlainNodeStore {
                           std::span<const uint8_t> lengths);
 
  private:
+  void freeSubtree(uint32_t node);
   void freeBelow(uint32_t node);
   size_t removeFromLeaf(uint32_t leaf, IdRange range);
 
