@@ -26,16 +26,10 @@ Vector2f overhang(Vector2f crop, Size outputSize) {
   return {0, -excessWidth / (2 * crop.x * unit)};
 }
 
-/// The next format on the least lossy way to one that the warp takes; `format` itself for those.
+/// The next format on the least lossy way to one that the warp takes.
 media::PixelFormat towardsWarpable(media::PixelFormat format) {
   using namespace media;
   switch (format) {
-    case FORMAT_GRAY8:
-    case FORMAT_YUV420P:
-    case FORMAT_RGBA32:
-    case FORMAT_BGRA32:
-    case FORMAT_ARGB32:
-      return format;
     case FORMAT_YUV420SP:
     case FORMAT_YUV420P_WIDE:
       return FORMAT_YUV420P;
@@ -104,8 +98,8 @@ std::optional<Matrix3x3> cropToOutput(const Quadrangle& crop, Size frameSize, Si
 
 bool renderStableImage(const Image& frame, Image& output, const Matrix3x3& frameToOutput,
                        bool bilinear) {
+  if (isWarpable(frame.format())) return warp(frame, output, frameToOutput, bilinear);
   const media::PixelFormat format = towardsWarpable(frame.format());
-  if (format == frame.format()) return warp(frame, output, frameToOutput, bilinear);
   const ImagePtr source = frame.converted(format);
   const ImagePtr warped = blankImage(output.width(), output.height(), format);
   return source && renderStableImage(*source, *warped, frameToOutput, bilinear) &&

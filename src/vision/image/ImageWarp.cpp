@@ -11,11 +11,6 @@ namespace {
 
 using namespace media;
 
-bool isWarpable(PixelFormat format) {
-  return format == FORMAT_GRAY8 || format == FORMAT_YUV420P || format == FORMAT_RGBA32 ||
-         format == FORMAT_BGRA32 || format == FORMAT_ARGB32;
-}
-
 /// `source` in the target's format, in pixels that writing the target leaves alone.
 RefPtr<const Image> readableAs(const Image& source, const Image& target) {
   const RefPtr<const Image> pixels = source.format() == target.format()
@@ -71,6 +66,11 @@ bool warpImage(const Image& source, Image& target, const Matrix3x3& sourceToTarg
 }
 
 }  // namespace
+
+bool isWarpable(PixelFormat format) {
+  return format == FORMAT_GRAY8 || format == FORMAT_YUV420P || format == FORMAT_RGBA32 ||
+         format == FORMAT_BGRA32 || format == FORMAT_ARGB32;
+}
 
 bool imageWarp(const Image& source, Image& target, const Matrix3x3& sourceToTarget, int32_t fill) {
   return warpImage(source, target, sourceToTarget, fill, WarpSampling::kBilinear);

@@ -7,6 +7,9 @@
 
 namespace vopa {
 
+/// Whether the warps can render into an image of this format.
+bool isWarpable(media::PixelFormat format);
+
 /// Renders all of `target` from `source` by bilinear sampling.
 ///
 /// `sourceToTarget` maps rows (x, y, 1) whose pixel coordinates are divided by max(width, height)
