@@ -10,6 +10,7 @@
 #include "stabilizer/processingMode.h"
 #include "support/Images.h"
 #include "support/Stabilizer.h"
+#include "vision/image/convert/IntensityCorrectionLUTs.h"
 
 namespace vopa::test {
 namespace {
@@ -137,6 +138,15 @@ constexpr Road kRoads[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Memory, FailedAllocation, testing::ValuesIn(kRoads),
                          [](const auto& road) { return road.param.name; });
+
+// Here because it needs a process in which nothing has asked for that table yet.
+TEST(Memory, AColourTableThatCouldNotBeBuiltIsBuiltAtTheNextCall) {
+  {
+    const FailingAllocation allocation(0);
+    EXPECT_TRUE(get_sRGB_LUT_inverse(65535).empty());
+  }
+  EXPECT_FALSE(get_sRGB_LUT_inverse(65535).empty());
+}
 
 size_t bytesInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
