@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <numeric>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "base/core/Logger.h"
@@ -14,6 +13,7 @@
 #include "vision/image/convert/Cielab.h"
 #include "vision/saliency/OctreeColorQuantizer.h"
 
+// The steps of regionContrast() log under its name.
 #define LOG_CONTRAST_ERROR(...) VOPA_LOG_ERROR_AT(__FILE__, __LINE__, "regionContrast", __VA_ARGS__)
 
 namespace vopa {

@@ -39,7 +39,7 @@ bool OctreeColorQuantizer::build(const PackedImage& image, uint32_t maxColors) {
   return true;
 }
 
-bool OctreeColorQuantizer::getPalette(Vector<uint32_t>& palette) {
+bool OctreeColorQuantizer::getPalette(Vector<uint32_t>& palette) const {
   if (colorCount() == 0 || !palette.resize(saturateCast<int>(mMaxColors))) return false;
   forEachLeaf(*mRoot, [&](const ColorNode& leaf) { palette[leaf.index] = leafColor(leaf); });
   return true;

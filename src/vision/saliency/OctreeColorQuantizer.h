@@ -27,7 +27,7 @@ class OctreeColorQuantizer {
 
   /// Sizes `palette` to `maxColors` and writes the first colorCount() entries, in the byte order of
   /// the image and with a top byte of 255. False when there is no palette or no memory for it.
-  [[nodiscard]] bool getPalette(Vector<uint32_t>& palette);
+  [[nodiscard]] bool getPalette(Vector<uint32_t>& palette) const;
 
   uint32_t colorCount() const { return mNextIndex; }
 
