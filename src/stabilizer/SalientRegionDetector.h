@@ -11,6 +11,9 @@
 namespace vopa {
 
 /// Finds the part of a frame that draws the eye, for the engine to hold still and keep in view.
+/// The region boxes all that stands out, and so do the shades of a gentle gradient: it is tight
+/// around an object on an even background, and otherwise often most of the frame.
+///
 /// Each frame is judged on its own. One thread at a time may use a detector.
 class SalientRegionDetector {
  public:

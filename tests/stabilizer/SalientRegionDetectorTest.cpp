@@ -30,7 +30,7 @@ PackedPicture discOnGreen(Size size, Disc disc, int grain = 0) {
   });
 }
 
-// Only loosely: specks of noise make small regions of rare colours, which are salient too.
+// Only loosely: a gentle gradient falls into patches, whose shades are as rare as the disc's.
 TEST(SalientRegionDetectorTest, TheRegionSurroundsADiscOnANoisyGradient) {
   const Disc disc{100, 50, 18};
   const Rect box(82, 32, 118, 68);
@@ -41,6 +41,14 @@ TEST(SalientRegionDetectorTest, TheRegionSurroundsADiscOnANoisyGradient) {
     EXPECT_EQ(Rect::intersection(region.rect, box), box);
     EXPECT_TRUE(disc.contains(region.centreY, region.centreX));
   }
+}
+
+// Noise this coarse mixes the shades, so that the patches of the background resemble each other.
+TEST(SalientRegionDetectorTest, TheRegionFitsADiscOnAVeryNoisyGradient) {
+  const Disc disc{100, 50, 18};
+  SalientRegionDetector detector;
+  ASSERT_TRUE(detector.calculate(discOnGradient(120, 160, disc, 20).image().get()));
+  expectAround(detector.result(), disc, 2);
 }
 
 TEST(SalientRegionDetectorTest, TheRegionFitsADiscOnAPlainBackgroundInEveryFormat) {

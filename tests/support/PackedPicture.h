@@ -59,14 +59,14 @@ struct Disc {
   bool contains(int row, int column) const { return std::hypot(column - x, row - y) <= radius; }
 };
 
-/// A red disc on a green that brightens to the right, both noisy.
-inline PackedPicture discOnGradient(int rows, int cols, Disc disc, uint32_t seed = 1) {
-  Random random(seed);
+/// A red disc on a green that brightens to the right, both with `grain` levels of noise.
+inline PackedPicture discOnGradient(int rows, int cols, Disc disc, int grain = 6) {
+  Random random(1);
   return PackedPicture::paint(rows, cols, [&](int y, int x) {
     const bool inside = disc.contains(y, x);
-    const int red = (inside ? 220 : 40) + random.integer(-6, 6);
-    const int green = (inside ? 30 : 110 + 70 * x / cols) + random.integer(-6, 6);
-    return rgb(red, green, 40 + random.integer(-6, 6));
+    const int red = (inside ? 220 : 40) + random.integer(-grain, grain);
+    const int green = (inside ? 30 : 110 + 70 * x / cols) + random.integer(-grain, grain);
+    return rgb(red, green, 40 + random.integer(-grain, grain));
   });
 }
 

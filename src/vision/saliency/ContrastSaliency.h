@@ -30,7 +30,8 @@ struct ContrastSaliencyParams {
 };
 
 /// Finds what stands out in a picture. A region is salient when it is small and differs in rare
-/// colours from the large regions near it.
+/// colours from the large regions near it. Colours are either the same or not: two shades of green
+/// that can be told apart contrast as much as green and red.
 class ContrastSaliency {
  public:
   explicit ContrastSaliency(const ContrastSaliencyParams& params) : mParams(params) {}
