@@ -12,16 +12,18 @@ uint32_t FrameDBBase::bestCandidate(const Frame* query, uint32_t option) const {
 }
 
 void FrameDBBase::addListener(FrameDBListener* listener) {
-  if (listener && !isListening(listener)) mListeners.push_back(listener);
+  if (!listener || isListening(listener)) return;
+  mAudience.reserve(mListeners.size() + 1);
+  mListeners.push_back(listener);
 }
 
 void FrameDBBase::removeListener(FrameDBListener* listener) { std::erase(mListeners, listener); }
 
 void FrameDBBase::notify(void (FrameDBListener::*event)(uint32_t), uint32_t id) {
-  // A copy, because a listener may take itself or another off the list.
-  const std::vector<FrameDBListener*> listeners = mListeners;
-  for (FrameDBListener* listener : listeners) {
-    if (isListening(listener)) (listener->*event)(id);
+  mAudience.assign(mListeners.begin(), mListeners.end());
+  // By index, because a listener that adds another makes the storage move.
+  for (size_t i = 0; i < mAudience.size(); ++i) {
+    if (isListening(mAudience[i])) (mAudience[i]->*event)(id);
   }
 }
 

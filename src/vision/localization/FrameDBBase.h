@@ -121,6 +121,9 @@ class FrameDBBase : public ArenaOwner, public RefCounted {
   bool isListening(const FrameDBListener* listener) const;
 
   std::vector<FrameDBListener*> mListeners;
+  /// The listeners as they were when the last event began. It always has room for all of them: a
+  /// listener that missed an event for want of memory would be left with freed descriptors.
+  std::vector<FrameDBListener*> mAudience;
   std::vector<uint8_t> mDescriptorLengths;
 };
 

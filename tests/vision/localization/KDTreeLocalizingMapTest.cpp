@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "base/core/FailingAllocation.h"
 #include "base/core/Time.h"
 #include "support/LogCapture.h"
 #include "vision/localization/labelledFrames.h"
@@ -241,6 +242,18 @@ TEST_P(EveryTreeTest, RemovedAndUnloadedFramesLoseTheirMatchesAndGetNoMore) {
 
   ASSERT_EQ(mMap->insertFrame(labelled(200, 9).get()), 4);
   EXPECT_THAT(matchAgain(), ElementsAre(20, 0, 0, 23, 9));
+}
+
+TEST_P(EveryTreeTest, AFrameUnloadedWhileMemoryIsShortLosesItsMatchesAllTheSame) {
+  try {
+    const FailingAllocation failure(0);
+    mDb->unloadFrame(2);
+  } catch (const std::bad_alloc&) {
+    SUCCEED() << "The forest may need memory to let go of a frame.";
+  }
+  ASSERT_TRUE(mDb->acquireFrame(2)->keypoints.empty());
+  ASSERT_THAT(liveByFrame(*mMap), ElementsAre(20, 21, 0, 23));
+  EXPECT_EQ(matchAgain()[2], 0);
 }
 
 TEST_P(EveryTreeTest, CompactingKeepsTheSurvivorsUnderTheirNewIds) {
