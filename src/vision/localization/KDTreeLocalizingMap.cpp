@@ -248,11 +248,12 @@ bool KDTreeLocalizingMap::matchKeypoint(const Keypoint& keypoint, KeypointMatch&
                    mMaxChecks, nearestId, distance);
   if (nearestId == kNoId) return false;
 
-  const Frame& stored = *mIndexedFrames.at(mStore.frameIdOf(nearestId));
+  const uint32_t frameId = mStore.frameIdOf(nearestId);
   const uint32_t index = mStore.keypointIndexOf(nearestId);
   record.setStoredKeypoint(saturateCast<int32_t>(distance), static_cast<int32_t>(index + 1),
-                           &stored);
-  record.storedId = stored.id;
+                           mIndexedFrames.at(frameId).get());
+  // Not the frame's own id, which need not be that of its record.
+  record.storedId = static_cast<int32_t>(frameId);
   return true;
 }
 

@@ -290,6 +290,18 @@ TEST_P(EveryTreeTest, AFrameStoredAgainGoesWhenItsOldRecordIsUnloaded) {
   EXPECT_THAT(matchAgain(), ElementsAre(20, 0, 22, 23, 0));
 }
 
+TEST_P(EveryTreeTest, AFrameThatKeptAnIdOfItsOwnIsMatchedAndDroppedUnderThatOfItsRecord) {
+  const FramePtr frame = labelled(400, 6);
+  frame->id = 1;
+  mMap->computeDescriptors(frame.get());
+  mDb->addFrame(frame);
+  ASSERT_TRUE(mMap->addFrameDescriptors(4));
+  addLabels(*mQuery, 400, 6);
+  EXPECT_THAT(matchAgain(), ElementsAre(20, 21, 22, 23, 6));
+  mDb->unloadFrame(4);
+  EXPECT_THAT(liveByFrame(*mMap), ElementsAre(20, 21, 22, 23, 0));
+}
+
 TEST_P(EveryTreeTest, ResetForgetsTheIndexAndADetachedDatabaseIsNoLongerHeard) {
   mMap->reset();
   mDb->compact();
