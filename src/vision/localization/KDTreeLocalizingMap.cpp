@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/core/Logger.h"
+#include "base/core/Time.h"
 #include "base/math/saturate.h"
 #include "vision/localization/matchFilters.h"
 #include "vision/search/ClusteringForest.h"
@@ -218,6 +219,7 @@ int32_t KDTreeLocalizingMap::matchFrame(Frame* frame) {
   followDatabase();
   if (!mMatches.resize(saturateCast<int>(frame->keypoints.size()))) return 0;
 
+  const Stopwatch stopwatch;
   runWorkers(&KDTreeLocalizingMap::matchWorker, *frame);
   mMatches.eraseIf([](const KeypointMatch& match) { return !isLive(match); });
   if (!isStored(*frame)) {
@@ -225,7 +227,9 @@ int32_t KDTreeLocalizingMap::matchFrame(Frame* frame) {
       frame->keypoints[match.queryIndex].id = match.storedId;
     }
   }
-  return filterMatches(*frame);
+  const int32_t live = filterMatches(*frame);
+  mMatchTimeMs += stopwatch.elapsedMs();
+  return live;
 }
 
 /// Each keypoint has a record of its own, so their order owes nothing to that of the threads.

@@ -29,6 +29,10 @@ LocalizingMap::~LocalizingMap() {
     VOPA_LOG_INFO_AT("LocalizingMap.cpp", 75, "~LocalizingMap",
                      "Descriptor calculation time = %" PRId64 "\n", mDescriptorTimeMs);
   }
+  if (mMatchTimeMs > 0) {
+    VOPA_LOG_INFO_AT("LocalizingMap.cpp", 77, "~LocalizingMap",
+                     "Match with the most similar db image time = %" PRId64 "\n", mMatchTimeMs);
+  }
   if (mInsertTimeMs > 0) {
     VOPA_LOG_INFO_AT("LocalizingMap.cpp", 79, "~LocalizingMap", "Insert in DB time = %" PRId64 "\n",
                      mInsertTimeMs);

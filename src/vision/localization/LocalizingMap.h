@@ -39,7 +39,7 @@ class LocalizingMap : public ArenaOwner, public RefCounted {
   static constexpr int32_t kRejected = -1;
   static constexpr int32_t kAlreadyStored = -2;
 
-  /// Logs the time that insertFrame() has taken.
+  /// Logs the time that insertFrame() and matchFrame() have taken.
   ~LocalizingMap() override;
 
   virtual std::string description() const = 0;
@@ -185,6 +185,7 @@ class LocalizingMap : public ArenaOwner, public RefCounted {
 
   MatchSet mMatches;
   FramePtr mCurrentFrame;
+  int64_t mMatchTimeMs = 0;
 
  private:
   /// Readies the descriptor and the buffers for the workers, and lets go of the frame afterwards.

@@ -90,7 +90,7 @@ TEST(LocalizingMap, NothingIsStoredOrMatchedWithoutAFrameADescriptorOrAnImage) {
   EXPECT_EQ(map->matchFrame(labelled(0, 5).get()), 0);
 }
 
-TEST(LocalizingMap, ReportsTheTimeSpentDescribing) {
+TEST(LocalizingMap, ReportsTheTimeSpentDescribingAndMatching) {
   struct SlowDescriptor : LabelDescriptor {
     void setImage(ImagePtr) override { msleep(2); }
   };
@@ -98,7 +98,9 @@ TEST(LocalizingMap, ReportsTheTimeSpentDescribing) {
   auto map = labelMap();
   map->setDescriptor(std::make_unique<SlowDescriptor>());
   ASSERT_EQ(map->insertFrame(labelled(0, 5).get()), 0);
+  ASSERT_EQ(map->matchFrame(labelled(0, 5).get()), 5);
   map.reset();
+  EXPECT_TRUE(log.contains("(77): ~LocalizingMap: Match with the most similar db image time = "));
   EXPECT_TRUE(
       log.contains("INFO LocalizingMap.cpp(75): ~LocalizingMap: Descriptor calculation time = "));
 }
