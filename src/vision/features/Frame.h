@@ -59,6 +59,8 @@ class Frame final : public ArenaOwner, public RefCounted {
   void setImage(ImagePtr image);
 
   const PinholeCameraIntrinsics& camera() const { return mCamera; }
+  /// From the object that the frame shows to its camera; the identity at first.
+  void setCameraPose(const RigidTransform& pose) { mCamera.setPose(pose); }
   /// The rays through the image's corners: top left, top right, bottom right, bottom left.
   const Polygon& outline() const { return mOutline; }
 

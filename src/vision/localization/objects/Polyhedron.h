@@ -8,9 +8,10 @@
 
 namespace vopa {
 
-/// An object with one flat face for each of its stored frames, such as a box. It answers no query
-/// for a surface. Asked for a Mesh, with somewhere to put it, it calls buildMesh() if it has none;
-/// so unlike other figures it must not be queried from two threads at once.
+/// An object with one flat face for each of its stored frames, such as a box; each face lies
+/// where Frame::setCameraPose() puts it. It answers no query for a surface. Asked for a Mesh, with
+/// somewhere to put it, it calls buildMesh() if it has none; so unlike other figures it must not be
+/// queried from two threads at once.
 class Polyhedron final : public Figure {
  public:
   static constexpr const char* typeName = "Polyhedron";

@@ -35,10 +35,9 @@ class PolyhedronTest : public testing::Test {
 TEST_F(PolyhedronTest, AFaceBecomesTwoTwoSidedTrianglesInTheWorld) {
   test::storeImage(*db, noise(8, 8), "something else");
   const FramePtr frame = test::storeImage(*db, noise(64, 32));
-  // A frame offers no way to move its camera. This one looks along -x from (0, 0, 2).
-  const_cast<PinholeCameraIntrinsics&>(frame->camera())
-      .setPose(RigidTransform::fromRotationTranslation(
-          Matrix3x3::fromRows({0, 0, -1}, {0, 1, 0}, {1, 0, 0}), {-2, 0, 0}));
+  // The camera looks along -x from (0, 0, 2).
+  frame->setCameraPose(RigidTransform::fromRotationTranslation(
+      Matrix3x3::fromRows({0, 0, -1}, {0, 1, 0}, {1, 0, 0}), {-2, 0, 0}));
   ASSERT_TRUE(polyhedron.buildFromFrame(1, db));
   const Mesh* mesh = meshOf(polyhedron);
   ASSERT_NE(mesh, nullptr);
