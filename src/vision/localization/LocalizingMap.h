@@ -28,7 +28,7 @@ class TrackedObjectList;
 
 /// Recognises frames: it stores some, matches the keypoints of others (queries) against them, and
 /// estimates poses from the matches of the last matchFrame(), which must have been given the same
-/// query. Every estimate sets aside the matches that contradict it.
+/// query with the same keypoints. Every estimate sets aside the matches that contradict it.
 ///
 /// Maps and the frames given to them come from makeRef(). A null argument gives the failure value.
 /// One thread at a time may use a map and its database. The map shares the work on keypoints with
@@ -45,6 +45,8 @@ class LocalizingMap : public ArenaOwner, public RefCounted {
   virtual std::string description() const = 0;
   /// 0 for a map in working order, as one in memory always is.
   virtual uint32_t status() const { return 0; }
+  /// No map has a use for it, and nothing calls it.
+  virtual void reservedHook() {}
 
   /// The map only asks its detector for correspondences, so estimates fail without one; detecting
   /// keypoints is left to the caller.
@@ -78,7 +80,8 @@ class LocalizingMap : public ArenaOwner, public RefCounted {
 
   /// Describes the frame, erases the keypoints that cannot be described, numbers the others from 1
   /// in their `value`, and stores it under the next id, which it returns. kRejected unless it
-  /// hasEnoughKeypoints(), and kAlreadyStored if its `id` is that of an active frame.
+  /// hasEnoughKeypoints(), and kAlreadyStored if its `id` is that of an active frame. The frame
+  /// must not be in another database, which could unload it behind this map's back.
   [[nodiscard]] virtual int32_t insertFrame(Frame* frame);
 
   /// Replaces the matches by those of this frame, describing it if need be, and returns how many
@@ -143,7 +146,8 @@ class LocalizingMap : public ArenaOwner, public RefCounted {
 
   /// Builds the object's figure of class `typeName` from a stored frame, adding one if it has none.
   /// False for a name that createFigure() does not know; false, and the object loses that figure,
-  /// when neither it nor one behind it can be built.
+  /// when neither it nor one behind it can be built. A Polyhedron takes `frameId` for an object's
+  /// id.
   virtual bool attachFigure(TrackedObject* object, uint32_t frameId, const char* typeName);
 
  protected:
