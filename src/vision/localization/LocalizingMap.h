@@ -142,6 +142,10 @@ class LocalizingMap : public ArenaOwner, public RefCounted {
 
   /// matchFrame() and recogniseObjects(). Returns the matchWeight() of all the inliers against the
   /// correspondences of the last frame that was tried.
+  ///
+  /// If the detector's RegionOfInterest owns an estimator, the region first moves to where the
+  /// stored frame with the most matches appears, enabled if that is 30 pixels or more across. When
+  /// no frame appears it is disabled, nothing is recognised and the active objects' weights are 0.
   virtual float trackObjects(Frame* query, TrackedObjectList* objects);
 
   /// Builds the object's figure of class `typeName` from a stored frame, adding one if it has none.
@@ -210,6 +214,9 @@ class LocalizingMap : public ArenaOwner, public RefCounted {
   bool isBehindDatabase() const;
   int32_t solve(const Frame* query, CameraPoseCalculator* estimator, const PoseProblem& problem);
   std::vector<uint32_t> candidateFrames() const;
+  std::optional<Rect> locateMostMatchedFrame(const Frame& query,
+                                             CameraPoseCalculator& estimator) const;
+  bool moveDetectionRegion(const Frame& query);
   void nameBestObject(Frame& query, int32_t index) const;
 
   std::unique_ptr<Descriptor> mDescriptor;

@@ -6,6 +6,7 @@
 #include "support/Images.h"
 #include "vision/descriptors/NSF_Descriptor.h"
 #include "vision/features/InvariantFAST_Detector.h"
+#include "vision/features/RegionOfInterest.h"
 #include "vision/localization/FeatureBasedPredictor.h"
 #include "vision/localization/labelledFrames.h"
 #include "vision/localization/objects/TrackedObjectList.h"
@@ -112,6 +113,63 @@ TEST_F(ObjectRecognitionTest, OnlyAFigureThatCanBeBuiltStaysAttached) {
   mMap->setFrameDB(nullptr);
   EXPECT_FALSE(mMap->attachFigure(&object, 0, "TruncatedCone"));
   EXPECT_EQ(object.figures(), nullptr);
+}
+
+class RegionTrackingTest : public ObjectRecognitionTest {
+ protected:
+  struct RegionDetector : IdleDetector {
+    RegionOfInterest* regionOfInterest() override { return &region; }
+    RegionOfInterest region;
+  };
+
+  RegionTrackingTest() {
+    mMap->setDetector(std::make_unique<RegionDetector>());
+    region().owned = std::make_unique<CameraPoseCalculator>();
+  }
+
+  RegionOfInterest& region() { return *mMap->detector()->regionOfInterest(); }
+};
+
+TEST_F(RegionTrackingTest, TheRegionFollowsTheMostMatchedFrameUntilThatIsLost) {
+  addLabels(*mQuery, 0, 12, {-50, 0});
+  addLabels(*mQuery, 100, 20, {64, -32});
+  EXPECT_EQ(mMap->trackObjects(mQuery.get(), &mObjects), 1);
+  ASSERT_EQ(mObjects.size(), 2);
+  EXPECT_TRUE(region().enabled);
+  EXPECT_THAT((std::array{region().left - 64, region().top + 32, region().right - 704,
+                          region().bottom - 448}),
+              testing::Each(testing::AnyOf(-1, 0, 1)));
+
+  // Six matches place the region, though they are too few to recognise by; five do not.
+  for (const int matches : {6, 5}) {
+    const FramePtr query = labelled(0, matches);
+    query->id = 1;
+    EXPECT_EQ(mMap->trackObjects(query.get(), &mObjects), 0);
+    EXPECT_EQ(query->id, -1);
+    EXPECT_EQ(region().enabled, matches == 6);
+    EXPECT_EQ(mObjects[0].weight(), matches == 6 ? 1 : 0);
+  }
+}
+
+TEST_F(RegionTrackingTest, OnlyAFrameThatIsLargeEnoughAndInFrontConfinesTheDetector) {
+  /// Finds the frame, 1 wide, `depth` away, whatever the matches say.
+  struct FixedEstimator : CameraPoseCalculator {
+    FixedEstimator(uint32_t count, float depth) : inliers(count) {
+      setPrior(RigidTransform::fromQuaternion({}, {0, 0, depth - 1}).toPose4x4());
+    }
+    uint32_t estimate(std::vector<bool>&, std::span<const int32_t>, RobustMethod) override {
+      return inliers;
+    }
+    uint32_t inliers;
+  };
+  addLabels(*mQuery, 0, 30);
+  const std::tuple<uint32_t, float, bool> kInliersDepthEnabled[] = {
+      {4, 21, true}, {3, 21, false}, {4, 1e-6f, true}, {4, 23, false}, {4, -1, false}};
+  for (const auto& [inliers, depth, enabled] : kInliersDepthEnabled) {
+    region().owned = std::make_unique<FixedEstimator>(inliers, depth);
+    EXPECT_EQ(mMap->trackObjects(mQuery.get(), &mObjects), inliers > 3 ? 1 : 0) << depth;
+    EXPECT_EQ(region().enabled, enabled) << depth;
+  }
 }
 
 class TexturedObjectsTest : public testing::TestWithParam<const char*> {
