@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -141,6 +142,7 @@ void KDTreeLocalizingMap::clearIndex() {
   if (mForest) mForest->clear();
   mStore.clear();
   mIndexedFrames.clear();
+  mIsIndexStale = false;
 }
 
 int32_t KDTreeLocalizingMap::insertFrame(Frame* frame) {
@@ -160,23 +162,29 @@ bool KDTreeLocalizingMap::fitsStore(Frame& frame) {
 bool KDTreeLocalizingMap::addFrameDescriptors(uint32_t frameId) {
   const FramePtr frame = frameDB() ? frameDB()->acquireFrame(frameId) : nullptr;
   if (!frame) return false;
-  followDatabase();
+  refreshIndex();
   createForest();
   mCurrentFrame = frame;
-  return mStore.contains(frameId) || indexFrame(frameId, frame);
+  if (mStore.contains(frameId)) return true;
+  if (!mForest) return false;
+
+  mIndexedFrames[frameId] = frame;
+  mIsIndexStale = true;  // And stays so if memory runs out.
+  const bool isIndexed = indexFrame(frameId, *frame);
+  mIsIndexStale = false;
+  return isIndexed;
 }
 
-bool KDTreeLocalizingMap::indexFrame(uint32_t frameId, const FramePtr& frame) {
-  const auto count = saturateCast<uint32_t>(frame->keypoints.size());
-  if (!mForest || count == 0) return false;
-  mIndexedFrames[frameId] = frame;
+bool KDTreeLocalizingMap::indexFrame(uint32_t frameId, const Frame& frame) {
+  const auto count = saturateCast<uint32_t>(frame.keypoints.size());
+  if (count == 0) return false;
   const uint32_t firstId = mStore.add(frameId, count);
   if (firstId == kNoId) return false;
 
   std::array<std::vector<uint32_t>, kComponentCount> idsByKind;
   DescriptorStore::Slot* slots = mStore.begin(frameId);
   for (uint32_t i = 0; i < count; ++i) {
-    const Keypoint& keypoint = frame->keypoints[i];
+    const Keypoint& keypoint = frame.keypoints[i];
     if (!keypoint.descriptor || !component(keypoint.kind)) continue;
     slots[i] = keypoint.descriptor->bytes;
     idsByKind[keypoint.kind].push_back(firstId + i);
@@ -193,7 +201,12 @@ bool KDTreeLocalizingMap::indexFrame(uint32_t frameId, const FramePtr& frame) {
 void KDTreeLocalizingMap::dropFrame(uint32_t frameId) {
   mMatches.eraseIf(
       [frameId](const KeypointMatch& match) { return std::cmp_equal(match.storedId, frameId); });
-  if (mForest) mForest->clearGroup(frameId);
+  if (mIsIndexStale || !mForest) return;
+  try {
+    mForest->clearGroup(frameId);
+  } catch (const std::bad_alloc&) {
+    mIsIndexStale = true;  // Not thrown on, since other listeners are still to be told.
+  }
   mStore.remove(frameId);
   mIndexedFrames.erase(frameId);
 }
@@ -205,18 +218,26 @@ void KDTreeLocalizingMap::frameUnloaded(uint32_t frameId) {
   dropFrame(isStored(frame) ? frame.id : frameId);
 }
 
-void KDTreeLocalizingMap::onDatabaseRenumbered() {
-  const std::map<uint32_t, FramePtr> frames = std::exchange(mIndexedFrames, {});
-  clearIndex();
-  for (const auto& [formerId, frame] : frames) {
-    if (frameDB()->acquireFrame(frame->id) == frame) indexFrame(frame->id, frame);
+void KDTreeLocalizingMap::refreshIndex() {
+  followDatabase();
+  if (!mIsIndexStale) return;
+
+  std::map<uint32_t, FramePtr> survivors;
+  for (const auto& [formerId, frame] : mIndexedFrames) {
+    const uint32_t id = frameDB()->acquireFrame(formerId) == frame ? formerId : frame->id;
+    if (frameDB()->acquireFrame(id) == frame) survivors.emplace(id, frame);
   }
+  if (mForest) mForest->clear();
+  mStore.clear();
+  mIndexedFrames = std::move(survivors);
+  for (const auto& [id, frame] : mIndexedFrames) indexFrame(id, *frame);
+  mIsIndexStale = false;
 }
 
 int32_t KDTreeLocalizingMap::matchFrame(Frame* frame) {
   mMatches.clear();
   if (!frame || !descriptor()) return 0;
-  followDatabase();
+  refreshIndex();
   if (!mMatches.resize(saturateCast<int>(frame->keypoints.size()))) return 0;
 
   const Stopwatch stopwatch;

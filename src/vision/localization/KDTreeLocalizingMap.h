@@ -52,15 +52,16 @@ class KDTreeLocalizingMap final : public LocalizingMap, private FrameDBListener 
   void createForest();
   std::unique_ptr<Forest> makeKdForest() const;
   bool fitsStore(Frame& frame);
-  bool indexFrame(uint32_t frameId, const FramePtr& frame);
+  bool indexFrame(uint32_t frameId, const Frame& frame);
   void dropFrame(uint32_t frameId);
   void clearIndex();
+  void refreshIndex();
 
   void matchWorker(Frame& frame);
   bool matchKeypoint(const Keypoint& keypoint, KeypointMatch& record) const;
   int32_t filterMatches(const Frame& query);
 
-  void onDatabaseRenumbered() override;
+  void onDatabaseRenumbered() override { mIsIndexStale = true; }
   void frameUnloaded(uint32_t frameId) override;
   void frameRemoved(uint32_t frameId) override { frameUnloaded(frameId); }
   void objectRemoved(uint32_t /*objectId*/) override {}
@@ -71,6 +72,9 @@ class KDTreeLocalizingMap final : public LocalizingMap, private FrameDBListener 
   /// The frames in the store by the ids that they have there. Held, so that they can be recognised
   /// under their new ids once the database has been compacted.
   std::map<uint32_t, FramePtr> mIndexedFrames;
+  /// The store and the forest must be filled anew from those frames before they are used: the ids
+  /// have changed, or the forest ran out of memory, which empties it.
+  bool mIsIndexStale = false;
   TreeType mTreeType;
   uint32_t mFilterFlags;
   int32_t mMinMatches;

@@ -246,16 +246,30 @@ TEST_P(EveryTreeTest, RemovedAndUnloadedFramesLoseTheirMatchesAndGetNoMore) {
   EXPECT_THAT(matchAgain(), ElementsAre(20, 0, 0, 23, 9));
 }
 
-TEST_P(EveryTreeTest, AFrameUnloadedWhileMemoryIsShortLosesItsMatchesAllTheSame) {
-  try {
+TEST_P(EveryTreeTest, AFrameUnloadedWhileMemoryIsShortLosesItsMatchesAndNoOtherDoes) {
+  {
     const FailingAllocation failure(0);
     mDb->unloadFrame(2);
-  } catch (const std::bad_alloc&) {
-    SUCCEED() << "The forest may need memory to let go of a frame.";
   }
-  ASSERT_TRUE(mDb->acquireFrame(2)->keypoints.empty());
   ASSERT_THAT(liveByFrame(*mMap), ElementsAre(20, 21, 0, 23));
-  EXPECT_EQ(matchAgain()[2], 0);
+  EXPECT_THAT(matchAgain(), ElementsAre(20, 21, 0, 23));
+}
+
+TEST_P(EveryTreeTest, RunningOutOfMemoryWhileIndexingCostsNoOtherFrame) {
+  for (int successes = 0;; ++successes) {
+    mDb->compact();  // So that the next insertion indexes all of them again.
+    const FramePtr frame = labelled(400, 5);
+    mMap->computeDescriptors(frame.get());
+    try {
+      const FailingAllocation failure(successes);
+      std::ignore = mMap->insertFrame(frame.get());
+      if (!failure.happened()) break;
+    } catch (const std::bad_alloc&) {
+      EXPECT_LE(mMap->frameCount(), 5);
+    }
+    mDb->removeFrame(4);
+    ASSERT_THAT(matchAgain(), testing::IsSupersetOf({20, 21, 22, 23})) << successes;
+  }
 }
 
 TEST_P(EveryTreeTest, CompactingKeepsTheSurvivorsUnderTheirNewIds) {
