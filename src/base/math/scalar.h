@@ -12,7 +12,7 @@ inline constexpr float kPi = 3.14159265f;
 inline constexpr float kHalfPi = 1.5707964f;
 
 /// The library's own sine of an angle in radians, good to about 1e-6 over the first few turns.
-/// Descriptors and transforms depend on its exact bits, which are the same on every CPU.
+/// Keypoints and transforms depend on its exact bits, which are the same on every CPU.
 inline float fastSin(float x) {
   constexpr float kTwoOverPi = 0.63661975f;
   const float magnitude = std::abs(x);

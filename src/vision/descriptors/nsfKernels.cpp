@@ -126,8 +126,9 @@ void visitCell(const Square<Sample, kGridSide>& grid, const Square<float, kCellS
   }
 }
 
-/// The points -6 to 5 on both axes. Positions are counted from the corner of a square that holds
-/// the grid at any angle, so that they are positive and truncation rounds them.
+/// The points -6 to 5 on both axes: deliberately half a step off centre, as in all stored values.
+/// Positions are counted from the corner of a square that holds the grid at any angle, so that
+/// they are positive and truncation rounds them.
 Square<Sample, 12> sampleSmallGrid(const PatchSampler& patch, float scale) {
   constexpr int kFirst = -6;
   const int reach = static_cast<int>(std::ceil(-kFirst * std::numbers::sqrt2 * scale));

@@ -20,7 +20,7 @@ void EdgeDrawing::setSize(Size size) {
         size.width, size.height);
     return;
   }
-  mEdgeMap.resize(size_t{size.width} * size.height);
+  mEdgeMap.resize(size.area());
   mSize = size;
 }
 

@@ -48,8 +48,7 @@ class GridCellSelector {
   int scoreCut() const { return mScoreCut; }
 
  protected:
-  static bool hasArea(Size size) { return size.width != 0 && size.height != 0; }
-  static uint64_t areaOf(Size size) { return uint64_t{size.width} * size.height; }
+  static bool hasArea(Size size) { return size.area() != 0; }
   /// The side of the square cells of which `count` have that area, rounded down.
   static int squareCellSide(uint64_t area, uint32_t count);
 
@@ -57,7 +56,7 @@ class GridCellSelector {
 
   /// Makes the grid the smallest that covers the image. Both sizes must be set.
   void coverImageWithCells();
-  size_t cellCount() const { return areaOf(mGrid); }
+  size_t cellCount() const { return mGrid.area(); }
   /// Cells are numbered row by row. `origin` is where the image starts in the grid.
   size_t cellOf(const FastCandidate& candidate, Point origin = {}) const;
 

@@ -37,7 +37,7 @@ void HistogramGridSelector::setLimit(uint32_t limit) {
   mQuota = fullCellQuota();
   if (mQuota > 0 || limit == 0) return;
 
-  const int side = squareCellSide(areaOf(mImageSize), limit);
+  const int side = squareCellSide(mImageSize.area(), limit);
   mCellSize = {side, side};
   onSizeChanged();
   mQuota = 1;
@@ -76,7 +76,7 @@ bool HistogramGridSelector::accepts(const FastCandidate& candidate) const {
 }
 
 uint64_t HistogramGridSelector::fullCellQuota() const {
-  return areaOf(mCellSize) * mLimit / areaOf(mImageSize);
+  return uint64_t{mLimit} * mCellSize.area() / mImageSize.area();
 }
 
 /// Less than a whole cell's where the image ends inside the cell.
@@ -85,7 +85,7 @@ uint64_t HistogramGridSelector::quotaOf(size_t cell) const {
   const auto row = static_cast<int>(cell / mGrid.width);
   const Size covered(std::min<int>(mCellSize.width, mImageSize.width - column * mCellSize.width),
                      std::min<int>(mCellSize.height, mImageSize.height - row * mCellSize.height));
-  return mQuota * areaOf(covered) / areaOf(mCellSize);
+  return mQuota * covered.area() / mCellSize.area();
 }
 
 void HistogramGridSelector::acceptAll(std::span<const FastCandidate> candidates) {

@@ -74,8 +74,9 @@ NearestKeypoint KeypointGridSearch::nearest(Point point) const {
   findNearerIn(strip(cell.x, cell.y), point, best);
   for (const int side : {nearerSide, -nearerSide}) {
     const int64_t gap = side < 0 ? intoCell + 1 : mCellSize - intoCell;
-    if (squared(gap) < best.squaredDistance)
+    if (squared(gap) < best.squaredDistance) {
       findNearerIn(strip(cell.x + side, cell.y), point, best);
+    }
   }
   return best;
 }

@@ -67,7 +67,7 @@ void QuotaGridSelector::layOutGrid() {
   coverImageWithCells();
   if (cellCount() <= mLimit) return;
 
-  const auto side = saturateCast<uint16_t>(squareCellSide(areaOf(mImageSize) - 1, mLimit) + 1);
+  const auto side = saturateCast<uint16_t>(squareCellSide(mImageSize.area() - 1, mLimit) + 1);
   mCellSize = {side, side};
   coverImageWithCells();
 }

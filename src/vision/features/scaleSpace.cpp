@@ -54,12 +54,12 @@ std::optional<float> peakFactor(const FastKernel& kernel, std::span<const Pyrami
   const PyramidLayer& layer = layers[index];
   const Point position = layer.region.positionOf(candidate);
   // Whatever is weaker than half the candidate counts as half.
-  const auto floor = static_cast<uint8_t>(candidate.score / 2);
+  const auto leastScore = static_cast<uint8_t>(candidate.score / 2);
   const auto weakerSample = [&](const PyramidLayer& other, float ratio,
                                 int margin) -> std::optional<ScaleSample> {
     const Point there = scaled(position, ratio);
     if (!other.contains(there, margin)) return std::nullopt;
-    const int score = kernel.score(other.pixel(there), other.region.circle, floor);
+    const int score = kernel.score(other.pixel(there), other.region.circle, leastScore);
     if (score >= candidate.score) return std::nullopt;
     return ScaleSample{other.factor, score};
   };
@@ -79,7 +79,7 @@ std::optional<float> peakFactor(const FastKernel& kernel, std::span<const Pyrami
     finer = weakerSample(layers[index - 1], kLayerStep, kFastRadius);
   } else {
     const CircleOffsets ring = ringOffsets(kInnerRing, layer.image->width());
-    const int score = kernel.score(layer.pixel(position), ring, floor);
+    const int score = kernel.score(layer.pixel(position), ring, leastScore);
     if (score < candidate.score) finer = {kInverseLayerStep * layer.factor, score};
   }
   if (!finer) return std::nullopt;
@@ -90,6 +90,7 @@ std::optional<LayerWalk> walkLayers(const FastKernel& kernel, std::span<const Py
                                     const FastCandidate& candidate) {
   const PyramidLayer& finest = layers.front();
   const Point position = finest.region.positionOf(candidate);
+  // The finest layer's factor is a power of two but for the rounding of its running product.
   const float reduction = std::round(finest.factor);
   LayerWalk walk = {0, candidate.score, finest.region.orientationOf(candidate)};
 
