@@ -99,6 +99,16 @@ TEST(ContourDrawing, SkipsLoopsWithTheSameCentreAndOpenEdges) {
   }
 }
 
+TEST(ContourDrawing, GivesUpOnALoopFarLongerThanTheImagesOutline) {
+  // Each tooth adds about 150 pixels to the comb's outline; a trace may not turn after 700.
+  for (const auto& [teeth, count] : {std::pair(4, 1u), {6, 0u}}) {
+    const ImagePtr image = flatImage(100, 100, 30);
+    paint(*image, {10, 10, 12 * teeth + 4, 20}, 200);
+    for (int i = 0; i < teeth; ++i) paint(*image, {12 * i + 10, 20, 12 * i + 16, 85}, 200);
+    EXPECT_EQ(contoursOf(image).size(), count) << teeth;
+  }
+}
+
 TEST(ContourDrawing, ContoursOfASceneAreLoopsWithoutLeadIn) {
   const std::vector<ContourBuffer> contours = contoursOf(sceneImage(Scene(320, 240, 3)), 2);
   EXPECT_GT(contours.size(), 20u);

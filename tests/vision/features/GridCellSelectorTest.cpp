@@ -119,5 +119,15 @@ TEST(RankedGridSelector, KeepsTheLaterTwoOfEachCellInARichImage) {
     EXPECT_EQ(candidate.score != 0, candidate.x % 50 >= 3);
 }
 
+TEST(RankedGridSelector, CentresItsGridOnTheImage) {
+  // Five cells of 3 pixels overhang 11 by two on either side, so the second begins at pixel 1.
+  FastCandidates list(4, {0, 0, 30});
+  list.insert(list.end(), {{1, 0, 20}, {0, 1, 20}, {0, 0, 10}});
+  const auto selector = makeSelector(kRanked, {11, 11}, 10, 50);
+  selector->prepare(list);
+  selector->select(list);
+  EXPECT_EQ(selector->scoreCut(), 20);
+}
+
 }  // namespace
 }  // namespace vopa::test

@@ -186,6 +186,30 @@ TEST(InvariantFAST, ScaleSpaceFindsASpotStrongestAtItsOwnScale) {
   }
 }
 
+TEST(InvariantFAST, ScaleSpaceGivesEachLayerASmallerBudgetAndTheCutOfTheOneBefore) {
+  const ImagePtr image = sceneImage(scene());
+  InvariantFAST_Detector detector({}, {.topWidth = 80, .bottomWidth = 200, .scale = -1});
+  const std::vector<PyramidLayer> layers = detector.buildLayers(image.get());
+  ASSERT_EQ(layers.size(), 3u);
+  // 1.2 times the number wanted, shared 3 : 2 : 1.
+  for (const uint32_t share : {5u, 20u, 60u}) {
+    FastDetector cutter({});
+    uint8_t cut = cutter.threshold();
+    size_t peaks = 0;
+    for (uint32_t i = 0; i < 3; ++i) {
+      const FastCandidates corners =
+          FastKernel(9).findCorners(layers[i].region.pixels, cut, FastSuppression::kNonMaximum);
+      cutter.chooseScoreCut(corners, (3 - i) * share);
+      cut = cutter.scoreCut();
+      for (const FastCandidate& corner : corners) {
+        peaks += corner.score > cut && peakFactor(FastKernel(9), layers, i, corner);
+      }
+    }
+    EXPECT_GT(peaks, share);
+    EXPECT_EQ(detectIn(image, detector, 5 * share).size(), peaks) << share;
+  }
+}
+
 TEST(InvariantFAST, ScaleSpaceKeepsOnlyPeaksAndInterpolatesThem) {
   const auto peakOf = [](std::array<int, 3> scores, size_t index) {
     constexpr int16_t kDots[] = {20, 14, 10};
